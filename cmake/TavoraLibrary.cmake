@@ -1,0 +1,38 @@
+# tavora_library(NAME <target> DIRECTORY <dir> [DEPENDS ...])
+# One static library per subsystem folder, made of every .cpp in it (not recursing
+# into nested subsystem folders). Headers are included by path from the repo root,
+# for example "engine/core/EntityManager.h".
+function(tavora_library)
+  cmake_parse_arguments(ARG "" "NAME;DIRECTORY" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIRECTORY}/*.cpp")
+  if(sources)
+    add_library(${ARG_NAME} STATIC ${sources})
+    target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPENDS} tavora_sanitizers PRIVATE tavora_warnings)
+  else()
+    add_library(${ARG_NAME} INTERFACE)
+    target_include_directories(${ARG_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPENDS} tavora_sanitizers)
+  endif()
+endfunction()
+
+# tavora_test_suite(NAME <target> DIRECTORY <dir> DEPENDS ... [LABELS ...])
+# One GoogleTest program per test folder, made of every *_test.cpp in it, with
+# the cases registered in CTest one by one.
+function(tavora_test_suite)
+  cmake_parse_arguments(ARG "" "NAME;DIRECTORY" "DEPENDS;LABELS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIRECTORY}/*_test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${sources} ${ARG_EXTRA_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock tavora_warnings tavora_sanitizers)
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    TAVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TAVORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    TAVORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${ARG_NAME}
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    PROPERTIES LABELS "${ARG_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

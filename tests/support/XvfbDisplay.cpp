@@ -1,0 +1,86 @@
+#include "tests/support/XvfbDisplay.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace TestSupport {
+
+namespace {
+
+// Reads the display number Xvfb writes to the -displayfd pipe once it accepts clients.
+std::string readDisplayNumber(int fd) {
+    std::string number;
+    char c = 0;
+    while (true) {
+        const ssize_t n = read(fd, &c, 1);
+        if (n == 1) {
+            if (c == '\n') break;
+            number += c;
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return number;
+}
+
+}  // namespace
+
+XvfbDisplay::XvfbDisplay() {
+    // Software rendering makes pixels reproducible whatever the machine has.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+
+    const char* useExisting = std::getenv("TAVORA_TEST_USE_DISPLAY");
+    if (useExisting != nullptr && std::string(useExisting) == "1" && std::getenv("DISPLAY") != nullptr) {
+        m_name = std::getenv("DISPLAY");
+        return;
+    }
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("Xvfb: could not create a pipe");
+    }
+    m_pid = fork();
+    if (m_pid < 0) {
+        throw std::runtime_error("Xvfb: could not fork");
+    }
+    if (m_pid == 0) {
+        close(fds[0]);
+        // The write end must survive exec: clear close-on-exec for it alone.
+        fcntl(fds[1], F_SETFD, 0);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
+        const std::string fdText = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x800x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const std::string number = readDisplayNumber(fds[0]);
+    close(fds[0]);
+    if (number.empty()) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+    }
+    m_name = ":" + number;
+    setenv("DISPLAY", m_name.c_str(), 1);
+}
+
+XvfbDisplay::~XvfbDisplay() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+}  // namespace TestSupport
