@@ -29,7 +29,7 @@ function(tavora_test_suite)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock tavora_warnings tavora_sanitizers)
   target_compile_definitions(${ARG_NAME} PRIVATE
     TAVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TAVORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    TAVORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TAVORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${ARG_NAME}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
