@@ -1,0 +1,492 @@
+// Component containers: every component of one type lives in one container that
+// maps entity ids to values. Three kinds share one virtual interface:
+//   ComponentTable<T>       dense, a vector of optional values indexed by id;
+//   ComponentSparseTable<T> a hash map from id to value;
+//   ComponentSlotTable<T>   a vector of {id, optional value} slots searched in order,
+//                           each id on at most one slot, freed slots reused.
+// A pointer or reference from get/getRef stays valid until a component is added to
+// the same container (dense and slot tables may move their storage when they grow).
+#pragma once
+
+#include "engine/core/Types.h"
+
+#include <any>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Core {
+
+// The untyped root: what the entity manager, the entity builder and the editor need
+// without knowing the component type.
+class StaticComponentContainer {
+public:
+    explicit StaticComponentContainer(TypeHash typeHash) : m_typeHash(typeHash) {}
+    virtual ~StaticComponentContainer() = default;
+
+    StaticComponentContainer(const StaticComponentContainer&) = delete;
+    StaticComponentContainer& operator=(const StaticComponentContainer&) = delete;
+
+    TypeHash getTypeHash() const { return m_typeHash; }
+
+    // Removes the id's component if it has one; destroys the value.
+    virtual void remove(EntityId id) = 0;
+    // The address of the id's component, or empty.
+    virtual std::optional<void*> getAny(EntityId id) = 0;
+    virtual TypeHash typeHash() const = 0;
+    // The component type's name as its run-time identity gives it.
+    virtual std::string typeName() const = 0;
+    // Stores a copy of the T held by the value; std::bad_any_cast (nothing stored)
+    // when it holds anything else or nothing.
+    virtual void setFromAny(EntityId id, std::any& value) = 0;
+    virtual void setFromAny(EntityId id, const std::any& value) = 0;
+    virtual bool canDefaultConstruct() const = 0;
+    // Gives the id a default-made component; does nothing for types without a
+    // default constructor.
+    virtual void emplaceDefault(EntityId id) = 0;
+    // Destroys every component. The container is consistent again before any
+    // component destructor runs, so destructors may reach back into it.
+    virtual void clear() = 0;
+
+private:
+    TypeHash m_typeHash;
+};
+
+// The typed interface every container kind answers.
+template<class T>
+class ComponentContainer : public StaticComponentContainer {
+public:
+    using ComponentType = T;
+    using Visitor = std::function<bool(EntityId, T&)>;
+    using ConstVisitor = std::function<bool(EntityId, const T&)>;
+
+    ComponentContainer() : StaticComponentContainer(typeHashOf<T>()) {}
+
+    std::optional<void*> getAny(EntityId id) override
+    {
+        std::optional<T*> component = get(id);
+        if (!component) {
+            return std::nullopt;
+        }
+        return static_cast<void*>(*component);
+    }
+
+    TypeHash typeHash() const override { return typeHashOf<T>(); }
+    std::string typeName() const override { return typeid(T).name(); }
+
+    void setFromAny(EntityId id, std::any& value) override { set(id, std::any_cast<T>(value)); }
+    void setFromAny(EntityId id, const std::any& value) override { set(id, std::any_cast<T>(value)); }
+
+    bool canDefaultConstruct() const override { return std::is_default_constructible_v<T>; }
+
+    // Calls the visitor with every stored component in the kind's order and stops
+    // after the first call that returns true. The visitor may change its component,
+    // remove components (its own included) and touch other containers; a component
+    // added to this container during the walk may or may not be visited.
+    virtual void forEach(Visitor visitor) = 0;
+    virtual void forEach(ConstVisitor visitor) const = 0;
+
+    virtual std::optional<T*> get(EntityId id) = 0;
+    virtual std::optional<const T*> get(EntityId id) const = 0;
+    virtual bool has(EntityId id) const = 0;
+    // The id's component; std::runtime_error "Couldn't Find Component" when it has none.
+    virtual T& getRef(EntityId id) = 0;
+    virtual const T& getRef(EntityId id) const = 0;
+    // Stores the value as the id's component, replacing any it has.
+    virtual void set(EntityId id, T&& value) = 0;
+    virtual void set(EntityId id, const T& value) = 0;
+    // Adds a component for an id; an id that already has one gets the value in
+    // place of the old one (never a second entry).
+    virtual void insert(EntityId id, T value) = 0;
+
+    std::optional<T*> tryGet(EntityId id) { return get(id); }
+    std::optional<const T*> tryGet(EntityId id) const { return get(id); }
+
+protected:
+    [[noreturn]] static void throwMissingComponent()
+    {
+        throw std::runtime_error("Couldn't Find Component");
+    }
+};
+
+// Dense: one optional entry per id up to the highest id ever stored. Constant-time
+// access; the length never shrinks.
+template<class T>
+class ComponentTable final : public ComponentContainer<T> {
+public:
+    using Visitor = typename ComponentContainer<T>::Visitor;
+    using ConstVisitor = typename ComponentContainer<T>::ConstVisitor;
+
+    void remove(EntityId id) override
+    {
+        if (id >= m_components.size() || !m_components[id]) {
+            return;
+        }
+        // Move the value out first: its destructor may destroy other entities,
+        // which remove their own entries from this table.
+        [[maybe_unused]] std::optional<T> removed = std::move(m_components[id]);
+        m_components[id].reset();
+    }
+
+    void emplaceDefault(EntityId id) override
+    {
+        if constexpr (std::is_default_constructible_v<T>) {
+            grow(id);
+            m_components[id].emplace();
+        }
+    }
+
+    void clear() override
+    {
+        [[maybe_unused]] std::vector<std::optional<T>> removed = std::move(m_components);
+        m_components.clear();
+    }
+
+    void forEach(Visitor visitor) override
+    {
+        // An index loop: the visitor may remove entries, and re-reading the size
+        // keeps the walk valid if the storage moves.
+        for (std::size_t index = 0; index < m_components.size(); ++index) {
+            if (m_components[index] && visitor(index, *m_components[index])) {
+                return;
+            }
+        }
+    }
+
+    void forEach(ConstVisitor visitor) const override
+    {
+        for (std::size_t index = 0; index < m_components.size(); ++index) {
+            if (m_components[index] && visitor(index, *m_components[index])) {
+                return;
+            }
+        }
+    }
+
+    std::optional<T*> get(EntityId id) override
+    {
+        if (!has(id)) {
+            return std::nullopt;
+        }
+        return &*m_components[id];
+    }
+
+    std::optional<const T*> get(EntityId id) const override
+    {
+        if (!has(id)) {
+            return std::nullopt;
+        }
+        return &*m_components[id];
+    }
+
+    bool has(EntityId id) const override { return id < m_components.size() && m_components[id].has_value(); }
+
+    T& getRef(EntityId id) override
+    {
+        if (!has(id)) {
+            ComponentContainer<T>::throwMissingComponent();
+        }
+        return *m_components[id];
+    }
+
+    const T& getRef(EntityId id) const override
+    {
+        if (!has(id)) {
+            ComponentContainer<T>::throwMissingComponent();
+        }
+        return *m_components[id];
+    }
+
+    void set(EntityId id, T&& value) override
+    {
+        grow(id);
+        m_components[id] = std::move(value);
+    }
+
+    void set(EntityId id, const T& value) override
+    {
+        grow(id);
+        m_components[id] = value;
+    }
+
+    void insert(EntityId id, T value) override { set(id, std::move(value)); }
+
+    // The number of entries: the highest id ever stored plus one.
+    std::size_t length() const { return m_components.size(); }
+
+private:
+    void grow(EntityId id)
+    {
+        if (id >= m_components.size()) {
+            m_components.resize(static_cast<std::size_t>(id) + 1);
+        }
+    }
+
+    std::vector<std::optional<T>> m_components;
+};
+
+// Sparse: a hash map from id to value. A value never moves while it exists.
+template<class T>
+class ComponentSparseTable final : public ComponentContainer<T> {
+public:
+    using Visitor = typename ComponentContainer<T>::Visitor;
+    using ConstVisitor = typename ComponentContainer<T>::ConstVisitor;
+
+    void remove(EntityId id) override
+    {
+        // The extracted node dies after the map is consistent again.
+        [[maybe_unused]] auto removed = m_components.extract(id);
+    }
+
+    void emplaceDefault(EntityId id) override
+    {
+        if constexpr (std::is_default_constructible_v<T>) {
+            m_components.try_emplace(id);
+        }
+    }
+
+    void clear() override
+    {
+        [[maybe_unused]] std::unordered_map<EntityId, T> removed = std::move(m_components);
+        m_components.clear();
+    }
+
+    void forEach(Visitor visitor) override
+    {
+        // Walk a snapshot of the ids: the visitor may add or remove components,
+        // which would invalidate a walk over the map itself.
+        for (EntityId id : snapshotIds()) {
+            auto found = m_components.find(id);
+            if (found != m_components.end() && visitor(id, found->second)) {
+                return;
+            }
+        }
+    }
+
+    void forEach(ConstVisitor visitor) const override
+    {
+        for (EntityId id : snapshotIds()) {
+            auto found = m_components.find(id);
+            if (found != m_components.end() && visitor(id, found->second)) {
+                return;
+            }
+        }
+    }
+
+    std::optional<T*> get(EntityId id) override
+    {
+        auto found = m_components.find(id);
+        if (found == m_components.end()) {
+            return std::nullopt;
+        }
+        return &found->second;
+    }
+
+    std::optional<const T*> get(EntityId id) const override
+    {
+        auto found = m_components.find(id);
+        if (found == m_components.end()) {
+            return std::nullopt;
+        }
+        return &found->second;
+    }
+
+    bool has(EntityId id) const override { return m_components.count(id) != 0; }
+
+    T& getRef(EntityId id) override
+    {
+        auto found = m_components.find(id);
+        if (found == m_components.end()) {
+            ComponentContainer<T>::throwMissingComponent();
+        }
+        return found->second;
+    }
+
+    const T& getRef(EntityId id) const override
+    {
+        auto found = m_components.find(id);
+        if (found == m_components.end()) {
+            ComponentContainer<T>::throwMissingComponent();
+        }
+        return found->second;
+    }
+
+    void set(EntityId id, T&& value) override { m_components.insert_or_assign(id, std::move(value)); }
+    void set(EntityId id, const T& value) override { m_components.insert_or_assign(id, value); }
+    void insert(EntityId id, T value) override { m_components.insert_or_assign(id, std::move(value)); }
+
+    std::size_t size() const { return m_components.size(); }
+
+private:
+    std::vector<EntityId> snapshotIds() const
+    {
+        std::vector<EntityId> ids;
+        ids.reserve(m_components.size());
+        for (const auto& entry : m_components) {
+            ids.push_back(entry.first);
+        }
+        return ids;
+    }
+
+    std::unordered_map<EntityId, T> m_components;
+};
+
+// Slot table: slots searched in order. A freed slot keeps its last id until another
+// id takes it; `set` goes back to the id's own slot or appends, `insert` takes the
+// id's own slot, else the first free one, else appends. No id is ever on two slots.
+template<class T>
+class ComponentSlotTable final : public ComponentContainer<T> {
+public:
+    using Visitor = typename ComponentContainer<T>::Visitor;
+    using ConstVisitor = typename ComponentContainer<T>::ConstVisitor;
+
+    struct Slot {
+        EntityId m_id;
+        std::optional<T> m_value;
+    };
+
+    void remove(EntityId id) override
+    {
+        std::optional<std::size_t> index = findPresent(id);
+        if (!index) {
+            return;
+        }
+        [[maybe_unused]] std::optional<T> removed = std::move(m_slots[*index].m_value);
+        m_slots[*index].m_value.reset();
+    }
+
+    void emplaceDefault(EntityId id) override
+    {
+        if constexpr (std::is_default_constructible_v<T>) {
+            m_slots[slotForInsert(id)].m_value.emplace();
+        }
+    }
+
+    void clear() override
+    {
+        [[maybe_unused]] std::vector<Slot> removed = std::move(m_slots);
+        m_slots.clear();
+    }
+
+    void forEach(Visitor visitor) override
+    {
+        for (std::size_t index = 0; index < m_slots.size(); ++index) {
+            Slot& slot = m_slots[index];
+            if (slot.m_value && visitor(slot.m_id, *slot.m_value)) {
+                return;
+            }
+        }
+    }
+
+    void forEach(ConstVisitor visitor) const override
+    {
+        for (std::size_t index = 0; index < m_slots.size(); ++index) {
+            const Slot& slot = m_slots[index];
+            if (slot.m_value && visitor(slot.m_id, *slot.m_value)) {
+                return;
+            }
+        }
+    }
+
+    std::optional<T*> get(EntityId id) override
+    {
+        std::optional<std::size_t> index = findPresent(id);
+        if (!index) {
+            return std::nullopt;
+        }
+        return &*m_slots[*index].m_value;
+    }
+
+    std::optional<const T*> get(EntityId id) const override
+    {
+        std::optional<std::size_t> index = findPresent(id);
+        if (!index) {
+            return std::nullopt;
+        }
+        return &*m_slots[*index].m_value;
+    }
+
+    bool has(EntityId id) const override { return findPresent(id).has_value(); }
+
+    T& getRef(EntityId id) override
+    {
+        std::optional<std::size_t> index = findPresent(id);
+        if (!index) {
+            ComponentContainer<T>::throwMissingComponent();
+        }
+        return *m_slots[*index].m_value;
+    }
+
+    const T& getRef(EntityId id) const override
+    {
+        std::optional<std::size_t> index = findPresent(id);
+        if (!index) {
+            ComponentContainer<T>::throwMissingComponent();
+        }
+        return *m_slots[*index].m_value;
+    }
+
+    void set(EntityId id, T&& value) override { m_slots[slotForSet(id)].m_value = std::move(value); }
+    void set(EntityId id, const T& value) override { m_slots[slotForSet(id)].m_value = value; }
+    void insert(EntityId id, T value) override { m_slots[slotForInsert(id)].m_value = std::move(value); }
+
+    // The slots in order, free ones included.
+    const std::vector<Slot>& slots() const { return m_slots; }
+
+private:
+    std::optional<std::size_t> findPresent(EntityId id) const
+    {
+        for (std::size_t index = 0; index < m_slots.size(); ++index) {
+            if (m_slots[index].m_id == id && m_slots[index].m_value) {
+                return index;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::size_t> findCarrying(EntityId id) const
+    {
+        for (std::size_t index = 0; index < m_slots.size(); ++index) {
+            if (m_slots[index].m_id == id) {
+                return index;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::size_t append(EntityId id)
+    {
+        m_slots.push_back(Slot{id, std::nullopt});
+        return m_slots.size() - 1;
+    }
+
+    std::size_t slotForSet(EntityId id)
+    {
+        std::optional<std::size_t> own = findCarrying(id);
+        return own ? *own : append(id);
+    }
+
+    std::size_t slotForInsert(EntityId id)
+    {
+        if (std::optional<std::size_t> own = findCarrying(id)) {
+            return *own;
+        }
+        for (std::size_t index = 0; index < m_slots.size(); ++index) {
+            if (!m_slots[index].m_value) {
+                m_slots[index].m_id = id;
+                return index;
+            }
+        }
+        return append(id);
+    }
+
+    std::vector<Slot> m_slots;
+};
+
+} // namespace Core

@@ -1,0 +1,183 @@
+#include "engine/core/EntityManager.h"
+
+#include <utility>
+
+namespace Core {
+
+EntityHandle::~EntityHandle()
+{
+    if (m_owning && m_id && m_manager) {
+        m_manager->destroyEntity(*m_id);
+    }
+}
+
+EntityManager::~EntityManager()
+{
+    clear();
+}
+
+EntityId EntityManager::createEntity()
+{
+    EntityId id;
+    if (!m_freeIds.empty()) {
+        auto first = m_freeIds.begin();
+        id = *first;
+        m_freeIds.erase(first);
+    } else {
+        id = m_nextId++;
+    }
+    if (id >= m_alive.size()) {
+        m_alive.resize(static_cast<std::size_t>(id) + 1, false);
+    }
+    m_alive[id] = true;
+    return id;
+}
+
+void EntityManager::destroyEntity(EntityId id)
+{
+    // An id never handed out or already dead has nothing to end; touching it would
+    // put a never-issued id into the free set.
+    if (!isAlive(id)) {
+        return;
+    }
+    m_alive[id] = false;
+    m_freeIds.insert(id);
+
+    // Removing a component may destroy further entities (a parent's owning child
+    // handles), re-entering here; the index loop holds no iterator across that.
+    for (std::size_t index = 0; index < m_tableOrder.size(); ++index) {
+        m_tableOrder[index]->remove(id);
+    }
+
+    // Looked up only now: the sweep above may have edited the registry.
+    auto [first, last] = m_handles.equal_range(id);
+    for (auto entry = first; entry != last; ++entry) {
+        if (std::shared_ptr<EntityHandle> handle = entry->second.lock()) {
+            handle->m_id.reset();
+        }
+    }
+    m_handles.erase(id);
+}
+
+std::shared_ptr<EntityHandle> EntityManager::makeHandle(EntityId id)
+{
+    if (!isAlive(id)) {
+        return std::make_shared<EntityHandle>(std::nullopt, this);
+    }
+    auto handle = std::make_shared<EntityHandle>(id, this);
+
+    // Long-lived entities get handles made and dropped all the time; prune the
+    // entries of handles that are gone so the registry stays the size of the live set.
+    auto [first, last] = m_handles.equal_range(id);
+    for (auto entry = first; entry != last;) {
+        entry = entry->second.expired() ? m_handles.erase(entry) : std::next(entry);
+    }
+    m_handles.emplace(id, handle);
+    return handle;
+}
+
+void EntityManager::clear()
+{
+    m_handles.clear();
+
+    // Detach first: component destructors that destroy entities must find no
+    // container to sweep. Then empty the detached containers, so no component
+    // (and no owning handle inside one) outlives into a manager that may be gone
+    // by the time a system releases its container.
+    TableMap detached = std::move(m_tables);
+    m_tables.clear();
+    m_tableOrder.clear();
+    for (auto& entry : detached) {
+        entry.second->clear();
+    }
+}
+
+bool EntityManager::isAlive(EntityId id) const
+{
+    return id < m_nextId && m_alive[id];
+}
+
+std::shared_ptr<StaticComponentContainer> EntityManager::findTable(TypeHash hash) const
+{
+    auto found = m_tables.find(hash);
+    return found == m_tables.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<StaticComponentContainer> EntityManager::getTable(TypeHash hash) const
+{
+    std::shared_ptr<StaticComponentContainer> table = findTable(hash);
+    if (!table) {
+        throwMissingTable();
+    }
+    return table;
+}
+
+void EntityManager::throwMissingTable()
+{
+    throw std::runtime_error("Table could not be found! Use an auto table type");
+}
+
+void EntityManager::registerTable(TypeHash hash, std::shared_ptr<StaticComponentContainer> table)
+{
+    m_tableOrder.push_back(table.get());
+    m_tables.emplace(hash, std::move(table));
+}
+
+// AliveIterator
+
+EntityManager::AliveIterator::AliveIterator(const EntityManager& manager) : m_manager(&manager)
+{
+    settle();
+}
+
+EntityManager::AliveIterator::AliveIterator(const std::shared_ptr<EntityManager>& manager)
+    : AliveIterator(*manager)
+{
+}
+
+EntityManager::AliveIterator EntityManager::AliveIterator::begin() const
+{
+    return AliveIterator(*m_manager);
+}
+
+EntityManager::AliveIterator EntityManager::AliveIterator::end() const
+{
+    AliveIterator finished = *this;
+    finished.m_finished = true;
+    return finished;
+}
+
+EntityManager::AliveIterator& EntityManager::AliveIterator::operator++()
+{
+    if (!m_finished) {
+        ++m_current;
+        settle();
+    }
+    return *this;
+}
+
+EntityManager::AliveIterator EntityManager::AliveIterator::operator++(int)
+{
+    AliveIterator before = *this;
+    ++*this;
+    return before;
+}
+
+bool EntityManager::AliveIterator::operator==(const AliveIterator& other) const
+{
+    if (m_finished || other.m_finished) {
+        return m_finished == other.m_finished;
+    }
+    return m_current == other.m_current;
+}
+
+void EntityManager::AliveIterator::settle()
+{
+    // The manager is read afresh at every step: the loop body may create or destroy.
+    while (m_current < m_manager->m_nextId && !m_manager->m_alive[m_current]) {
+        ++m_current;
+    }
+    m_finished = m_current >= m_manager->m_nextId;
+}
+
+} // namespace Core

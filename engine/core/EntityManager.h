@@ -1,0 +1,179 @@
+// The entity store: hands out entity ids (freed ids first), knows which are alive,
+// owns one component container per component type (keyed by type hash) and keeps a
+// registry of the handles made for each id. Destroying an entity removes its
+// components from every container and empties every handle that still names it.
+//
+// Container lookup:
+//   getTable<T>()            the container of component T; std::runtime_error
+//                            "Table could not be found! Use an auto table type" if none.
+//   getOrCreateTable<C>()    C is a container class (ComponentTable<T>, ...): the
+//                            container of T whatever its kind, creating an empty C if none.
+//   addTable(container)      registers a container unless T already has one (first wins).
+//   findTable(hash)          by type hash, for type-erased callers; null if none.
+//   getTable(hash)           by type hash; throws like getTable<T>().
+//   tables()                 the whole map, type hash to container.
+#pragma once
+
+#include "engine/core/ComponentContainer.h"
+#include "engine/core/Types.h"
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Core {
+
+class EntityManager;
+
+// A shared reference to one entity. Made only by EntityManager::makeHandle and held
+// only in std::shared_ptr: copies of the pointer are copies of the one handle. When
+// the last copy goes, an owning handle that still names an id destroys that entity.
+// Clear m_owning right after makeHandle to hold an entity without owning it.
+struct EntityHandle {
+    EntityHandle(std::optional<EntityId> id, EntityManager* manager) : m_id(id), m_manager(manager) {}
+    ~EntityHandle();
+
+    EntityHandle(const EntityHandle&) = delete;
+    EntityHandle& operator=(const EntityHandle&) = delete;
+
+    // Empty when made for an id that was not alive, and emptied when the entity dies.
+    std::optional<EntityId> m_id;
+    // Not owning: the manager outlives every handle in a well-ordered program.
+    EntityManager* m_manager;
+    bool m_owning = true;
+};
+
+class EntityManager {
+public:
+    using TableMap = std::unordered_map<TypeHash, std::shared_ptr<StaticComponentContainer>>;
+
+    // Ascending walk over the alive ids. Reads the manager afresh at every step, so
+    // entities may be created or destroyed inside the loop: a destroyed id not yet
+    // reached is skipped, a new id above the current one is visited.
+    //   for (Core::EntityId id : Core::EntityManager::AliveIterator(manager)) ...
+    class AliveIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = EntityId;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const EntityId*;
+        using reference = const EntityId&;
+
+        explicit AliveIterator(const EntityManager& manager);
+        explicit AliveIterator(const std::shared_ptr<EntityManager>& manager);
+
+        AliveIterator begin() const;
+        AliveIterator end() const;
+
+        const EntityId& operator*() const { return m_current; }
+        AliveIterator& operator++();
+        AliveIterator operator++(int);
+
+        bool operator==(const AliveIterator& other) const;
+        bool operator!=(const AliveIterator& other) const { return !(*this == other); }
+
+    private:
+        void settle();
+
+        const EntityManager* m_manager;
+        EntityId m_current = 0;
+        bool m_finished = false;
+    };
+
+    EntityManager() = default;
+    // Empties every container while the manager is still whole, so no component
+    // destructor reaches a manager that is half destroyed.
+    ~EntityManager();
+
+    EntityManager(const EntityManager&) = delete;
+    EntityManager& operator=(const EntityManager&) = delete;
+
+    EntityId createEntity();
+    // Ends an alive entity; ids not handed out or not alive are left alone.
+    // Re-entrant: removing a component may destroy the entities it owns.
+    void destroyEntity(EntityId id);
+    // A new owning handle: registered when the id is alive, empty otherwise.
+    std::shared_ptr<EntityHandle> makeHandle(EntityId id);
+    // Shutdown: forgets every handle, detaches every container, then empties the
+    // detached containers. Ids stay as they are; the manager stays usable.
+    void clear();
+
+    bool isAlive(EntityId id) const;
+    // The lowest id never handed out.
+    EntityId nextId() const { return m_nextId; }
+    // Registry entries under an id (expired handles included until pruned).
+    std::size_t handleEntryCount(EntityId id) const { return m_handles.count(id); }
+
+    template<class T>
+    std::shared_ptr<ComponentContainer<T>> getTable() const;
+
+    template<class Container>
+    std::shared_ptr<ComponentContainer<typename Container::ComponentType>> getOrCreateTable();
+
+    // addTable(container) takes T from the container; addTable<T>(container) also works.
+    template<class T = void, class Container>
+    void addTable(std::shared_ptr<Container> table);
+
+    std::shared_ptr<StaticComponentContainer> findTable(TypeHash hash) const;
+    std::shared_ptr<StaticComponentContainer> getTable(TypeHash hash) const;
+    const TableMap& tables() const { return m_tables; }
+
+private:
+    [[noreturn]] static void throwMissingTable();
+    void registerTable(TypeHash hash, std::shared_ptr<StaticComponentContainer> table);
+
+    std::vector<bool> m_alive;
+    std::unordered_set<EntityId> m_freeIds;
+    EntityId m_nextId = 0;
+    TableMap m_tables;
+    // The same containers in registration order: the destroy sweep walks this by
+    // index, so it stays valid if a container is registered during the sweep.
+    std::vector<StaticComponentContainer*> m_tableOrder;
+    std::unordered_multimap<EntityId, std::weak_ptr<EntityHandle>> m_handles;
+};
+
+template<class T>
+std::shared_ptr<ComponentContainer<T>> EntityManager::getTable() const
+{
+    auto found = m_tables.find(typeHashOf<T>());
+    if (found == m_tables.end()) {
+        throwMissingTable();
+    }
+    // Safe: a container is stored only under its own component type's hash.
+    return std::static_pointer_cast<ComponentContainer<T>>(found->second);
+}
+
+template<class Container>
+std::shared_ptr<ComponentContainer<typename Container::ComponentType>> EntityManager::getOrCreateTable()
+{
+    using Component = typename Container::ComponentType;
+    static_assert(std::is_base_of_v<ComponentContainer<Component>, Container>,
+                  "getOrCreateTable takes a container class such as ComponentTable<T>");
+    auto found = m_tables.find(typeHashOf<Component>());
+    if (found != m_tables.end()) {
+        return std::static_pointer_cast<ComponentContainer<Component>>(found->second);
+    }
+    auto table = std::make_shared<Container>();
+    registerTable(typeHashOf<Component>(), table);
+    return table;
+}
+
+template<class T, class Container>
+void EntityManager::addTable(std::shared_ptr<Container> table)
+{
+    using Component = std::conditional_t<std::is_void_v<T>, typename Container::ComponentType, T>;
+    static_assert(std::is_base_of_v<ComponentContainer<Component>, Container>,
+                  "addTable takes a container of the named component type");
+    if (!table || m_tables.count(typeHashOf<Component>()) != 0) {
+        return;
+    }
+    registerTable(typeHashOf<Component>(), std::move(table));
+}
+
+} // namespace Core

@@ -1,0 +1,32 @@
+// The scalar vocabulary of the engine: entity ids, type hashes and phase numbers.
+// One alias per concept, so a std::any holding an id always holds the same type.
+#pragma once
+
+#include <typeinfo>
+
+namespace Core {
+
+using EntityId = unsigned long long;
+using TypeHash = unsigned long long;
+using Phase = unsigned long long;
+
+// The key of a component type in the entity manager and of a type-erased value:
+// the hash code of the type's run-time identity, widened to 64 bits.
+template<class T>
+TypeHash typeHashOf()
+{
+    return static_cast<TypeHash>(typeid(T).hash_code());
+}
+
+// The numbered phases the runner calls systems with.
+namespace Phases {
+constexpr Phase Initialize = 0;
+constexpr Phase AfterFirstLoad = 1;
+constexpr Phase FrameStart = 2;
+constexpr Phase Update = 3;
+constexpr Phase Render = 4;
+constexpr Phase Present = 5;
+constexpr Phase Shutdown = 6;
+} // namespace Phases
+
+} // namespace Core
