@@ -1,0 +1,103 @@
+#include "engine/core/JsonHelpers.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/core/Logger.h"
+
+namespace {
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::ifstream file(path);
+    if (!file.is_open()) {
+        return std::nullopt;
+    }
+    // Kept verbatim, line breaks included, so that parse errors report their
+    // real line and tokens on two lines never join into one.
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::uint16_t readCellComponent(const nlohmann::json& json) {
+    if (json.is_number_float()) {
+        const double value = json.get<double>();
+        // Converting a double outside the int64 range is undefined, so it is refused.
+        const double limit = std::ldexp(1.0, 63);
+        if (!(value >= -limit && value < limit)) {
+            throw nlohmann::json::out_of_range::create(
+                406, "number " + json.dump() + " does not fit a 16-bit vector component", &json);
+        }
+        return static_cast<std::uint16_t>(static_cast<std::int64_t>(value));
+    }
+    // The library keeps the low 16 bits of an integer and reads booleans as 1 and 0;
+    // any other type raises its type_error 302.
+    return json.get<std::uint16_t>();
+}
+
+}  // namespace
+
+nlohmann::json loadJsonFile(const std::string& path) {
+    const std::optional<std::string> text = readWholeFile(path);
+    if (!text) {
+        logError.log(path, " failed to open");
+        return false;
+    }
+    return nlohmann::json::parse(*text);
+}
+
+nlohmann::json loadJsonFileOrThrow(const std::string& path) {
+    const std::optional<std::string> text = readWholeFile(path);
+    if (!text) {
+        throw std::runtime_error(path + " failed to open");
+    }
+    return nlohmann::json::parse(*text);
+}
+
+namespace glm {
+
+// Array elements are read with at(), so a short array raises out_of_range 401
+// instead of being read past its end.
+void from_json(const nlohmann::json& json, vec2& vector) {
+    if (json.is_array()) {
+        vector.x = json.at(0).get<float>();
+        vector.y = json.at(1).get<float>();
+        return;
+    }
+    vector.x = json.at("x").get<float>();
+    vector.y = json.at("y").get<float>();
+}
+
+void to_json(nlohmann::json& json, const vec2& vector) {
+    json = nlohmann::json::object();
+    json["x"] = static_cast<double>(vector.x);
+    json["y"] = static_cast<double>(vector.y);
+}
+
+void from_json(const nlohmann::json& json, u16vec2& vector) {
+    if (json.is_array()) {
+        vector.x = readCellComponent(json.at(0));
+        vector.y = readCellComponent(json.at(1));
+        return;
+    }
+    vector.x = readCellComponent(json.at("x"));
+    vector.y = readCellComponent(json.at("y"));
+}
+
+void from_json(const nlohmann::json& json, vec4& colour) {
+    if (json.is_array()) {
+        colour.r = json.at(0).get<float>();
+        colour.g = json.at(1).get<float>();
+        colour.b = json.at(2).get<float>();
+        colour.a = json.at(3).get<float>();
+        return;
+    }
+    colour.r = json.at("R").get<float>();
+    colour.g = json.at("G").get<float>();
+    colour.b = json.at("B").get<float>();
+    colour.a = json.at("A").get<float>();
+}
+
+}  // namespace glm

@@ -1,0 +1,36 @@
+// Reading whole JSON files, and the JSON forms of the engine's small vectors:
+// a vector is {"x", "y"} or [x, y]; a colour is {"R", "G", "B", "A"} or [r, g, b, a].
+#pragma once
+
+#include <string>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <glm/ext/vector_uint2_sized.hpp>
+#include <nlohmann/json.hpp>
+
+// Parses the whole file. A file that cannot be opened is logged at "Error" as
+// "<path> failed to open" and gives the JSON boolean false; syntax errors
+// propagate as the library's parse_error.
+nlohmann::json loadJsonFile(const std::string& path);
+
+// As loadJsonFile, for callers that cannot go on without the file: one that
+// cannot be opened throws std::runtime_error "<path> failed to open".
+nlohmann::json loadJsonFileOrThrow(const std::string& path);
+
+// Found by the JSON library through argument-dependent lookup, so they live in
+// the vectors' own namespace.
+namespace glm {
+
+void from_json(const nlohmann::json& json, vec2& vector);
+void to_json(nlohmann::json& json, const vec2& vector);
+
+// Integers keep their low 16 bits (-1 gives 65535); floating-point numbers are
+// truncated toward zero first. A float beyond the 64-bit integer range, or NaN,
+// throws the library's out_of_range.
+void from_json(const nlohmann::json& json, u16vec2& vector);
+
+// A colour: red, green, blue, alpha.
+void from_json(const nlohmann::json& json, vec4& colour);
+
+}  // namespace glm
