@@ -1,0 +1,72 @@
+// The game window, its OpenGL context and the frame's draw. Phase 0 opens the window,
+// phase 3 polls its events and notices when it is closed, phase 4 draws every enabled
+// graphics component as instanced sprites (materials in layer order), phase 5 presents
+// the frame and phase 6 closes the window. It also carries what places the world on the
+// screen: clip = (world - m_cameraOffset) * m_worldScale.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/System.h"
+#include "engine/services/gl/GraphicsComponent.h"
+#include "engine/services/gl/InstanceBuffer.h"
+#include "engine/services/gl/Material.h"
+
+struct GLFWwindow;
+struct RandomComponent;
+struct ColorComponent;
+class TransformSystem;
+
+namespace GL {
+
+class GraphicsSystem : public Core::System<GraphicsComponent, RandomComponent, ColorComponent> {
+public:
+    GraphicsSystem(std::shared_ptr<Core::EntityManager> entityManager, std::shared_ptr<TransformSystem> transformSystem);
+    ~GraphicsSystem() override;
+
+    Core::SystemStatus run(Core::Phase phase) override;
+    const char* name() const override { return "Graphics System"; }
+
+    // Opens the window and the context (phase 0).
+    Core::SystemStatus init();
+    // Draws every enabled graphics component and the instances others queued (phase 4).
+    Core::SystemStatus renderGraphics();
+    // Presents the frame and holds the frame rate at about m_frameRateCap (phase 5).
+    void present();
+    // Releases every GL object still alive and closes the window (phase 6).
+    void shutdown();
+
+    // Switches between a window and fullscreen on the primary monitor; needs the window.
+    void setFullscreen(bool on);
+    bool isFullscreen() const { return m_fullscreen; }
+
+    std::shared_ptr<TransformSystem> m_transformSystem;
+    GLFWwindow* m_window = nullptr;
+    InstanceBuffer m_instanceBuffer;
+    bool m_fullscreen = false;
+    std::set<std::pair<int, ResourceId>> m_drawOrder;
+    glm::vec2 m_worldScale{0.375f, 0.6666667f};
+    glm::vec2 m_cameraOffset{0.0f, 0.0f};
+    std::array<int, 2> m_windowSize{960, 540};
+    std::array<int, 2> m_windowedSize{960, 540};
+    std::array<int, 2> m_windowedPosition{0, 0};
+
+    // Frames per second the present step holds to when swaps return early (a display
+    // that does not wait for its refresh, such as a virtual one); 0 turns the cap off.
+    double m_frameRateCap = 60.0;
+
+private:
+    std::chrono::steady_clock::time_point m_lastPresent{};
+};
+
+// Issues one material's draws: program, uniforms, texture, one instanced draw per mesh.
+void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& graphics);
+
+}  // namespace GL

@@ -1,0 +1,37 @@
+// The frame's sprite instances of every material, uploaded once per frame into one
+// shared GL buffer that only grows (by 30 % plus 64 records), so steady scenes never
+// reallocate GPU memory.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/services/gl/InstanceData.h"
+
+namespace GL {
+
+class InstanceBuffer {
+public:
+    InstanceBuffer() = default;
+    ~InstanceBuffer();
+    InstanceBuffer(const InstanceBuffer&) = delete;
+    InstanceBuffer& operator=(const InstanceBuffer&) = delete;
+
+    // Uploads the store into the GL buffer (growing it when needed) and empties the store.
+    void upload();
+    // Feeds the instance attributes 3-7 of the bound vertex array from record `first` on.
+    void bindAttributes(std::uint64_t first) const;
+    // Deletes the GL buffer now; later uploads create a new one.
+    void releaseGL();
+
+    // The capacity, in records, the buffer grows to when it must hold n records.
+    static std::uint64_t grownCapacity(std::uint64_t n);
+
+    std::vector<InstanceData> m_instances;
+    unsigned int m_buffer = 0;
+    bool m_created = false;
+    std::uint64_t m_capacity = 0;
+    unsigned int m_usage = 35048;  // GL_DYNAMIC_DRAW
+};
+
+}  // namespace GL

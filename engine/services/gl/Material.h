@@ -1,0 +1,80 @@
+// Materials: what a sprite is drawn with (a program, an optional texture and a layer
+// that orders it against other materials), cached by `GL::MaterialKey`. Each frame the
+// renderer and the text system add instances to a material per mesh; the renderer moves
+// them into the shared instance buffer and draws them, one instanced draw per mesh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/services/gl/InstanceBuffer.h"
+#include "engine/services/gl/InstanceData.h"
+#include "engine/services/gl/Mesh.h"
+#include "engine/services/gl/Program.h"
+#include "engine/services/gl/ResourceCache.h"
+#include "engine/services/gl/Texture.h"
+
+namespace GL {
+
+// The "Material" record: names of a "Texture" and a "Program" archetype, and a layer.
+struct MaterialRead {
+    std::optional<std::string> m_textureName;
+    std::string m_programName;
+    int m_layer = 0;
+};
+
+struct MaterialKey {
+    std::optional<TextureKey> m_texture;
+    ProgramKey m_program;
+    int m_layer = 0;
+};
+
+bool operator==(const MaterialKey& a, const MaterialKey& b);
+inline bool operator!=(const MaterialKey& a, const MaterialKey& b) { return !(a == b); }
+std::uint64_t hashMaterialKey(const MaterialKey& key);
+
+// One instanced draw: the mesh and the records of the shared buffer it takes.
+struct DrawEntry {
+    MeshHandle m_mesh;
+    std::uint64_t m_firstInstance = 0;
+    int m_instanceCount = 0;
+};
+
+class Material {
+public:
+    // Acquires the key's program and, when it names one, its texture.
+    explicit Material(const MaterialKey& key);
+    Material(const Material&) = delete;
+    Material& operator=(const Material&) = delete;
+
+    // Queues one instance of the mesh for this frame.
+    void addInstance(const MeshHandle& mesh, const InstanceData& instance);
+    // Moves this frame's instances into the shared store and records one draw per mesh.
+    void collectBatches(InstanceBuffer& buffer);
+
+    std::optional<TextureHandle> m_texture;
+    std::unordered_map<MeshHandle, std::vector<InstanceData>, MeshHandleHash> m_batches;
+    ProgramHandle m_program;
+    int m_layer = 0;
+    std::vector<DrawEntry> m_drawList;
+};
+
+using MaterialHandle = ResourceHandle<Material, MaterialKey>;
+
+// Makes `handle` hold exactly one reference to the material of `key`, releasing what it
+// held before.
+void acquireMaterial(MaterialHandle& handle, const MaterialKey& key);
+
+}  // namespace GL
+
+namespace std {
+template <>
+struct hash<GL::MaterialKey> {
+    size_t operator()(const GL::MaterialKey& key) const { return static_cast<size_t>(GL::hashMaterialKey(key)); }
+};
+}  // namespace std
