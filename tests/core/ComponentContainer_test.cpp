@@ -1,0 +1,357 @@
+#include "engine/core/ComponentContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <any>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+using Core::EntityId;
+
+struct Health {
+    int m_points = 100;
+    // Lets a test see when the container destroys a value.
+    std::shared_ptr<int> m_tracker;
+};
+
+struct NoDefault {
+    explicit NoDefault(int value) : m_value(value) {}
+    int m_value;
+};
+
+std::vector<EntityId> visitedIds(Core::ComponentContainer<Health>& table)
+{
+    std::vector<EntityId> ids;
+    table.forEach([&](EntityId id, Health&) {
+        ids.push_back(id);
+        return false;
+    });
+    return ids;
+}
+
+std::vector<EntityId> sorted(std::vector<EntityId> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+template<class Container>
+class ComponentContainerTest : public ::testing::Test {
+protected:
+    Container m_table;
+};
+
+using ContainerKinds = ::testing::Types<Core::ComponentTable<Health>, Core::ComponentSparseTable<Health>,
+                                        Core::ComponentSlotTable<Health>>;
+TYPED_TEST_SUITE(ComponentContainerTest, ContainerKinds);
+
+TYPED_TEST(ComponentContainerTest, SetGetHasAndReplace)
+{
+    auto& table = this->m_table;
+    EXPECT_FALSE(table.has(3));
+    EXPECT_FALSE(table.get(3).has_value());
+
+    table.set(3, Health{40, nullptr});
+    ASSERT_TRUE(table.has(3));
+    EXPECT_EQ((*table.get(3))->m_points, 40);
+    EXPECT_EQ(table.getRef(3).m_points, 40);
+
+    const Health replacement{55, nullptr};
+    table.set(3, replacement);
+    EXPECT_EQ(table.getRef(3).m_points, 55);
+    EXPECT_EQ(visitedIds(table), std::vector<EntityId>{3});
+
+    table.getRef(3).m_points = 7;
+    const auto& readOnly = table;
+    EXPECT_EQ((*readOnly.get(3))->m_points, 7);
+    EXPECT_EQ((*readOnly.tryGet(3))->m_points, 7);
+    EXPECT_EQ(readOnly.getRef(3).m_points, 7);
+    EXPECT_FALSE(readOnly.tryGet(4).has_value());
+}
+
+TYPED_TEST(ComponentContainerTest, GetRefOfMissingComponentThrows)
+{
+    auto& table = this->m_table;
+    table.set(2, Health{});
+    table.remove(2);
+    for (EntityId id : {EntityId{0}, EntityId{2}, EntityId{1000}}) {
+        try {
+            table.getRef(id);
+            FAIL() << "getRef of id " << id << " did not throw";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Couldn't Find Component");
+        }
+        const auto& readOnly = table;
+        EXPECT_THROW(readOnly.getRef(id), std::runtime_error);
+    }
+}
+
+TYPED_TEST(ComponentContainerTest, RemoveDestroysTheValueAndIgnoresMissingIds)
+{
+    auto& table = this->m_table;
+    auto tracker = std::make_shared<int>(0);
+    table.set(5, Health{1, tracker});
+    table.set(6, Health{2, nullptr});
+    ASSERT_EQ(tracker.use_count(), 2);
+
+    table.remove(5);
+    EXPECT_EQ(tracker.use_count(), 1);
+    EXPECT_FALSE(table.has(5));
+    EXPECT_TRUE(table.has(6));
+
+    table.remove(5);
+    table.remove(999);
+    EXPECT_EQ(visitedIds(table), std::vector<EntityId>{6});
+}
+
+TYPED_TEST(ComponentContainerTest, InsertAddsAndNeverDuplicatesAnId)
+{
+    auto& table = this->m_table;
+    table.insert(8, Health{10, nullptr});
+    EXPECT_EQ(table.getRef(8).m_points, 10);
+
+    table.insert(8, Health{11, nullptr});
+    EXPECT_EQ(visitedIds(table), std::vector<EntityId>{8});
+    table.remove(8);
+    EXPECT_FALSE(table.has(8));
+}
+
+TYPED_TEST(ComponentContainerTest, EmplaceDefaultAddsADefaultValue)
+{
+    auto& table = this->m_table;
+    EXPECT_TRUE(table.canDefaultConstruct());
+    table.emplaceDefault(4);
+    ASSERT_TRUE(table.has(4));
+    EXPECT_EQ(table.getRef(4).m_points, 100);
+}
+
+TYPED_TEST(ComponentContainerTest, SetFromAnyStoresOnlyItsOwnType)
+{
+    auto& table = this->m_table;
+    std::any health = Health{33, nullptr};
+    table.setFromAny(1, health);
+    EXPECT_EQ(table.getRef(1).m_points, 33);
+    const std::any constHealth = Health{34, nullptr};
+    table.setFromAny(2, constHealth);
+    EXPECT_EQ(table.getRef(2).m_points, 34);
+
+    std::any wrong = std::string("Health");
+    EXPECT_THROW(table.setFromAny(3, wrong), std::bad_any_cast);
+    std::any empty;
+    EXPECT_THROW(table.setFromAny(3, empty), std::bad_any_cast);
+    EXPECT_FALSE(table.has(3));
+}
+
+TYPED_TEST(ComponentContainerTest, UntypedAccessMatchesTypedAccess)
+{
+    auto& table = this->m_table;
+    table.set(9, Health{});
+    Core::StaticComponentContainer& untyped = table;
+    EXPECT_EQ(untyped.getTypeHash(), Core::typeHashOf<Health>());
+    EXPECT_EQ(untyped.typeHash(), untyped.getTypeHash());
+    EXPECT_EQ(untyped.typeName(), typeid(Health).name());
+    ASSERT_TRUE(untyped.getAny(9).has_value());
+    EXPECT_EQ(*untyped.getAny(9), static_cast<void*>(*table.get(9)));
+    EXPECT_FALSE(untyped.getAny(10).has_value());
+}
+
+TYPED_TEST(ComponentContainerTest, ForEachStopsAtTheFirstTrue)
+{
+    auto& table = this->m_table;
+    for (EntityId id : {EntityId{1}, EntityId{2}, EntityId{3}}) {
+        table.set(id, Health{});
+    }
+    int calls = 0;
+    table.forEach([&](EntityId, Health&) { return ++calls == 2; });
+    EXPECT_EQ(calls, 2);
+
+    calls = 0;
+    const auto& readOnly = table;
+    readOnly.forEach([&](EntityId, const Health&) {
+        ++calls;
+        return true;
+    });
+    EXPECT_EQ(calls, 1);
+}
+
+TYPED_TEST(ComponentContainerTest, ForEachToleratesRemovalDuringTheWalk)
+{
+    auto& table = this->m_table;
+    for (EntityId id = 0; id < 20; ++id) {
+        table.set(id, Health{static_cast<int>(id), std::make_shared<int>(0)});
+    }
+    // The visitor removes its own component and every odd one: what a system does
+    // when it destroys entities in its walk.
+    std::vector<EntityId> seen;
+    table.forEach([&](EntityId id, Health& health) {
+        EXPECT_EQ(health.m_points, static_cast<int>(id));
+        seen.push_back(id);
+        table.remove(id);
+        for (EntityId odd = 1; odd < 20; odd += 2) {
+            table.remove(odd);
+        }
+        return false;
+    });
+    EXPECT_TRUE(visitedIds(table).empty());
+    ASSERT_FALSE(seen.empty());
+    for (std::size_t index = 1; index < seen.size(); ++index) {
+        EXPECT_EQ(seen[index] % 2, 0u) << "removed id " << seen[index] << " was visited";
+    }
+}
+
+TYPED_TEST(ComponentContainerTest, ForEachToleratesAdditionsDuringTheWalk)
+{
+    auto& table = this->m_table;
+    for (EntityId id = 0; id < 8; ++id) {
+        table.set(id, Health{});
+    }
+    EntityId next = 100;
+    table.forEach([&](EntityId, Health&) {
+        if (next < 140) {
+            table.set(next++, Health{});
+        }
+        return false;
+    });
+    EXPECT_GE(visitedIds(table).size(), 16u);
+}
+
+TYPED_TEST(ComponentContainerTest, ClearDestroysEveryComponentBeforeDestructorsReachBack)
+{
+    auto& table = this->m_table;
+    auto tracker = std::make_shared<int>(0);
+    table.set(1, Health{1, tracker});
+    table.set(2, Health{2, tracker});
+
+    struct ReachBack {
+        explicit ReachBack(Core::ComponentContainer<Health>* table) : m_table(table) {}
+        ~ReachBack() { EXPECT_FALSE(m_table->has(2)); }
+        Core::ComponentContainer<Health>* m_table;
+    };
+    auto guard = std::make_shared<ReachBack>(&table);
+    table.getRef(1).m_tracker = std::shared_ptr<int>(guard, nullptr);
+    guard.reset();
+
+    table.clear();
+    EXPECT_EQ(tracker.use_count(), 1);
+    EXPECT_TRUE(visitedIds(table).empty());
+}
+
+template<class Container>
+class NoDefaultContainerTest : public ::testing::Test {};
+using NoDefaultKinds = ::testing::Types<Core::ComponentTable<NoDefault>, Core::ComponentSparseTable<NoDefault>,
+                                        Core::ComponentSlotTable<NoDefault>>;
+TYPED_TEST_SUITE(NoDefaultContainerTest, NoDefaultKinds);
+
+TYPED_TEST(NoDefaultContainerTest, EmplaceDefaultDoesNothing)
+{
+    TypeParam table;
+    EXPECT_FALSE(table.canDefaultConstruct());
+    table.emplaceDefault(2);
+    EXPECT_FALSE(table.has(2));
+    table.set(2, NoDefault(5));
+    table.emplaceDefault(2);
+    EXPECT_EQ(table.getRef(2).m_value, 5);
+}
+
+TEST(ComponentTable, LengthGrowsToTheHighestIdAndNeverShrinks)
+{
+    Core::ComponentTable<Health> table;
+    EXPECT_EQ(table.length(), 0u);
+    table.set(7, Health{});
+    EXPECT_EQ(table.length(), 8u);
+    EXPECT_FALSE(table.has(3));
+    EXPECT_FALSE(table.has(100));
+    table.remove(7);
+    EXPECT_EQ(table.length(), 8u);
+    EXPECT_FALSE(table.get(7).has_value());
+    table.set(2, Health{});
+    EXPECT_EQ(table.length(), 8u);
+}
+
+TEST(ComponentTable, ForEachVisitsIdsInAscendingOrder)
+{
+    Core::ComponentTable<Health> table;
+    for (EntityId id : {EntityId{9}, EntityId{0}, EntityId{4}, EntityId{6}}) {
+        table.set(id, Health{});
+    }
+    EXPECT_EQ(visitedIds(table), (std::vector<EntityId>{0, 4, 6, 9}));
+}
+
+TEST(ComponentSparseTable, ForEachSkipsComponentsRemovedBeforeTheyAreReached)
+{
+    Core::ComponentSparseTable<Health> table;
+    for (EntityId id = 0; id < 50; ++id) {
+        table.set(id, Health{});
+    }
+    std::vector<EntityId> seen;
+    table.forEach([&](EntityId id, Health&) {
+        seen.push_back(id);
+        // Removes every component the walk has not reached yet.
+        for (EntityId other = 0; other < 50; ++other) {
+            if (other != id) {
+                table.remove(other);
+            }
+        }
+        return false;
+    });
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(visitedIds(table), seen);
+}
+
+TEST(ComponentSlotTable, InsertTakesTheFirstFreedSlotAndSetReturnsToItsOwnSlot)
+{
+    Core::ComponentSlotTable<Health> table;
+    table.set(4, Health{});
+    table.set(9, Health{});
+    table.set(2, Health{});
+    table.remove(9);
+    ASSERT_EQ(table.slots().size(), 3u);
+    EXPECT_EQ(table.slots()[1].m_id, 9u);
+    EXPECT_FALSE(table.slots()[1].m_value.has_value());
+
+    table.insert(5, Health{});
+    EXPECT_EQ(visitedIds(table), (std::vector<EntityId>{4, 5, 2}));
+
+    table.remove(4);
+    table.set(4, Health{});
+    EXPECT_EQ(table.slots().size(), 3u);
+    EXPECT_EQ(visitedIds(table), (std::vector<EntityId>{4, 5, 2}));
+
+    // set never takes a free slot that carries another id.
+    table.remove(5);
+    table.set(6, Health{});
+    EXPECT_EQ(visitedIds(table), (std::vector<EntityId>{4, 2, 6}));
+}
+
+TEST(ComponentSlotTable, InsertAndEmplaceDefaultReuseTheIdsOwnSlot)
+{
+    Core::ComponentSlotTable<Health> table;
+    table.set(1, Health{});
+    table.set(2, Health{});
+    table.set(3, Health{});
+    table.remove(1);
+    table.remove(3);
+
+    // Id 3 goes back to its own slot although slot 0 is free and first.
+    table.insert(3, Health{});
+    EXPECT_EQ(table.slots()[2].m_id, 3u);
+    EXPECT_TRUE(table.slots()[2].m_value.has_value());
+    EXPECT_FALSE(table.slots()[0].m_value.has_value());
+
+    table.emplaceDefault(7);
+    EXPECT_EQ(table.slots()[0].m_id, 7u);
+    EXPECT_EQ(table.getRef(7).m_points, 100);
+
+    table.emplaceDefault(8);
+    table.emplaceDefault(8);
+    EXPECT_EQ(table.slots().size(), 4u);
+    EXPECT_EQ(sorted(visitedIds(table)), (std::vector<EntityId>{2, 3, 7, 8}));
+}
+
+} // namespace
