@@ -30,7 +30,8 @@ void setError(std::string* error, const std::string& text)
 }  // namespace
 
 struct AudioDevice::Sound {
-    ALuint buffer = 0;  // 0 on a silent device
+    std::string path;
+    unsigned int buffer = 0;  // 0 while the device is silent
     bool loop = false;
 };
 
@@ -69,7 +70,11 @@ bool AudioDevice::initRendering(int maxChannels, int sampleRate)
 
 bool AudioDevice::openContext(int maxChannels, const std::string& deviceName, bool rendering, int sampleRate)
 {
-    release();
+    // Opening anew starts from nothing; a first opening keeps the sounds and groups
+    // that were made while silent.
+    if (m_context) {
+        release();
+    }
     m_maxChannels = std::max(1, maxChannels);
 
     ALCdevice* device = nullptr;
@@ -109,6 +114,12 @@ bool AudioDevice::openContext(int maxChannels, const std::string& deviceName, bo
     m_silentReason.clear();
     makeCurrent();
     alListenerf(AL_GAIN, findGroup(masterGroup())->volume);
+    for (auto& [id, sound] : m_sounds) {
+        std::string error;
+        if (!decode(*sound, true, &error)) {
+            logError.log("Sound ", sound->path, " stays silent: ", error);
+        }
+    }
     return true;
 }
 
@@ -181,47 +192,60 @@ void AudioDevice::update()
 
 AudioSound AudioDevice::createSound(const std::string& path, bool loop, std::string* error)
 {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) {
-        setError(error, sf_strerror(nullptr));
-        return {};
-    }
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
-    if (info.channels != 1 && info.channels != 2) {
-        setError(error, "only mono and stereo sounds play, this one has " + std::to_string(info.channels) + " channels");
-        return {};
-    }
-    if (info.frames <= 0 || info.frames > maxFramesPerSound || info.samplerate <= 0) {
-        setError(error, "the file holds no playable audio");
-        return {};
-    }
-
     auto sound = std::make_unique<Sound>();
+    sound->path = path;
     sound->loop = loop;
-    // A silent device only checks that the file decodes, so loading reports the same problems.
-    if (makeCurrent()) {
-        std::vector<short> samples(static_cast<std::size_t>(info.frames) * info.channels);
-        const sf_count_t framesRead = sf_readf_short(file, samples.data(), info.frames);
-        if (framesRead <= 0) {
-            setError(error, "the file's audio could not be decoded");
-            return {};
-        }
-        alGetError();
-        alGenBuffers(1, &sound->buffer);
-        alBufferData(sound->buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
-                     static_cast<ALsizei>(framesRead * info.channels * sizeof(short)), info.samplerate);
-        if (alGetError() != AL_NO_ERROR) {
-            if (alIsBuffer(sound->buffer)) {
-                alDeleteBuffers(1, &sound->buffer);
-            }
-            setError(error, "the audio output refused the decoded sound");
-            return {};
-        }
+    // A silent device only checks that the file decodes, so loading reports the same
+    // problems; the samples are decoded when a device opens.
+    if (!decode(*sound, !isSilent(), error)) {
+        return {};
     }
     const std::uint32_t id = m_nextSoundId++;
     m_sounds[id] = std::move(sound);
     return AudioSound{id};
+}
+
+bool AudioDevice::decode(Sound& sound, bool upload, std::string* error) const
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(sound.path.c_str(), SFM_READ, &info);
+    if (!file) {
+        setError(error, sf_strerror(nullptr));
+        return false;
+    }
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
+    if (info.channels != 1 && info.channels != 2) {
+        setError(error, "only mono and stereo sounds play, this one has " + std::to_string(info.channels) + " channels");
+        return false;
+    }
+    if (info.frames <= 0 || info.frames > maxFramesPerSound || info.samplerate <= 0) {
+        setError(error, "the file holds no playable audio");
+        return false;
+    }
+    if (!upload || !makeCurrent()) {
+        return true;
+    }
+
+    std::vector<short> samples(static_cast<std::size_t>(info.frames) * info.channels);
+    const sf_count_t framesRead = sf_readf_short(file, samples.data(), info.frames);
+    if (framesRead <= 0) {
+        setError(error, "the file's audio could not be decoded");
+        return false;
+    }
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                 static_cast<ALsizei>(framesRead * info.channels * sizeof(short)), info.samplerate);
+    if (alGetError() != AL_NO_ERROR) {
+        if (alIsBuffer(buffer)) {
+            alDeleteBuffers(1, &buffer);
+        }
+        setError(error, "the audio output refused the decoded sound");
+        return false;
+    }
+    sound.buffer = buffer;
+    return true;
 }
 
 void AudioDevice::releaseSound(AudioSound sound)

@@ -48,7 +48,8 @@ public:
     // at the given rate, in stereo: the mix can then be inspected sample by sample.
     bool initRendering(int maxChannels, int sampleRate);
     // Stops every channel, frees every sound and group and closes the device.
-    // The device is silent again afterwards; init may be called anew.
+    // The device is silent again afterwards; init may be called anew. (Sounds and
+    // groups made before the first init are kept by it and start to play.)
     void release();
 
     // Releases the channels that have finished playing.
@@ -101,6 +102,8 @@ private:
     bool openContext(int maxChannels, const std::string& deviceName, bool rendering, int sampleRate);
     void goSilent(const std::string& reason);
     bool makeCurrent() const;
+    // Checks that the sound's file decodes and, when upload is set, hands its samples to the device.
+    bool decode(Sound& sound, bool upload, std::string* error) const;
     void applyGain(std::uint32_t channelId);
     void destroyChannel(std::uint32_t channelId);
     Channel* findChannel(AudioChannel channel);

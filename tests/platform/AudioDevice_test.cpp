@@ -273,6 +273,21 @@ TEST(AudioDeviceSilentTest, NothingIsPlayedBeforeInit)
     device.update();
 }
 
+TEST(AudioDeviceSilentTest, SoundsAndGroupsMadeBeforeOpeningPlayOnceItOpens)
+{
+    TestSupport::TempDirectory folder;
+    AudioDevice device;
+    AudioSound sound = device.createSound(TestSupport::writeTone(folder.path() / "tone.wav", 1.0).string(), true);
+    AudioGroup group = device.createGroup("early");
+    device.setVolume(group, 0.5f);
+    ASSERT_TRUE(device.initRendering(4, sampleRate));
+    AudioChannel channel = device.playSound(sound);
+    ASSERT_TRUE(device.setChannelGroup(channel, group));
+    device.render(sampleRate / 100);
+    EXPECT_GT(rms(device.render(tenthOfASecond)), 0.05);
+    EXPECT_FLOAT_EQ(device.volume(group), 0.5f);
+}
+
 // The system's own device (the null output under the test command): opens, plays
 // and closes without a fault, or falls back to silence with a reason.
 TEST(AudioDeviceDefaultTest, DefaultDeviceEitherPlaysOrIsSilentWithAReason)
