@@ -1,0 +1,221 @@
+// The entity store under load: entity creation and destruction, component add, get
+// and remove in each container kind, and a walk over a dense table. Each group has a
+// plain-vector baseline measured in the same run; compare items_per_second.
+#include "engine/core/ComponentContainer.h"
+#include "engine/core/EntityManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Core::EntityId;
+
+// Shaped like a transform: position, scale, rotation.
+struct BenchTransform {
+    float m_posX = 0.0f;
+    float m_posY = 0.0f;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    float m_rotation = 0.0f;
+};
+
+// Entities and containers
+
+void BM_CreateDestroyEntities(benchmark::State& state)
+{
+    const auto count = static_cast<EntityId>(state.range(0));
+    const bool withTables = state.range(1) != 0;
+    Core::EntityManager manager;
+    if (withTables) {
+        manager.addTable(std::make_shared<Core::ComponentTable<BenchTransform>>());
+        manager.addTable(std::make_shared<Core::ComponentSparseTable<int>>());
+        manager.addTable(std::make_shared<Core::ComponentSlotTable<float>>());
+    }
+    for (auto _ : state) {
+        for (EntityId i = 0; i < count; ++i) {
+            benchmark::DoNotOptimize(manager.createEntity());
+        }
+        for (EntityId id = 0; id < count; ++id) {
+            manager.destroyEntity(id);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+    state.SetLabel(withTables ? "3 empty containers" : "no containers");
+}
+BENCHMARK(BM_CreateDestroyEntities)->Args({1'000'000, 0})->Args({1'000'000, 1})->Unit(benchmark::kMillisecond);
+
+void BM_Baseline_VectorFillAndClear(benchmark::State& state)
+{
+    const auto count = static_cast<EntityId>(state.range(0));
+    std::vector<EntityId> ids;
+    for (auto _ : state) {
+        for (EntityId i = 0; i < count; ++i) {
+            ids.push_back(i);
+        }
+        benchmark::DoNotOptimize(ids.data());
+        ids.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_Baseline_VectorFillAndClear)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_MakeAndDropHandles(benchmark::State& state)
+{
+    Core::EntityManager manager;
+    const EntityId id = manager.createEntity();
+    for (auto _ : state) {
+        auto handle = manager.makeHandle(id);
+        handle->m_owning = false;
+        benchmark::DoNotOptimize(handle.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MakeAndDropHandles);
+
+// Component add, get and remove per container kind
+
+template<class Container>
+void BM_Add(benchmark::State& state)
+{
+    const auto count = static_cast<EntityId>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<Container>();
+        state.ResumeTiming();
+        for (EntityId id = 0; id < count; ++id) {
+            table->set(id, BenchTransform{});
+        }
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+
+template<class Container>
+void BM_Get(benchmark::State& state)
+{
+    const auto count = static_cast<EntityId>(state.range(0));
+    Container table;
+    for (EntityId id = 0; id < count; ++id) {
+        table.set(id, BenchTransform{static_cast<float>(id)});
+    }
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (EntityId id = 0; id < count; ++id) {
+            if (std::optional<BenchTransform*> component = table.get(id)) {
+                sum += (*component)->m_posX;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+
+template<class Container>
+void BM_Remove(benchmark::State& state)
+{
+    const auto count = static_cast<EntityId>(state.range(0));
+    Container table;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (EntityId id = 0; id < count; ++id) {
+            table.set(id, BenchTransform{});
+        }
+        state.ResumeTiming();
+        for (EntityId id = 0; id < count; ++id) {
+            table.remove(id);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+
+using Dense = Core::ComponentTable<BenchTransform>;
+using Sparse = Core::ComponentSparseTable<BenchTransform>;
+using Slot = Core::ComponentSlotTable<BenchTransform>;
+
+// The slot table searches in order, so each access is linear: 1k and 10k only.
+BENCHMARK_TEMPLATE(BM_Add, Dense)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK_TEMPLATE(BM_Add, Sparse)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK_TEMPLATE(BM_Add, Slot)->Arg(1'000)->Arg(10'000);
+BENCHMARK_TEMPLATE(BM_Get, Dense)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK_TEMPLATE(BM_Get, Sparse)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK_TEMPLATE(BM_Get, Slot)->Arg(1'000)->Arg(10'000);
+BENCHMARK_TEMPLATE(BM_Remove, Dense)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK_TEMPLATE(BM_Remove, Sparse)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK_TEMPLATE(BM_Remove, Slot)->Arg(1'000)->Arg(10'000);
+
+void BM_Baseline_VectorAdd(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        std::vector<BenchTransform> components;
+        for (std::size_t i = 0; i < count; ++i) {
+            components.push_back(BenchTransform{});
+        }
+        benchmark::DoNotOptimize(components.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_Baseline_VectorAdd)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+
+void BM_Baseline_VectorGet(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<BenchTransform> components(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        components[i].m_posX = static_cast<float>(i);
+    }
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < count; ++i) {
+            benchmark::DoNotOptimize(&components[i]);
+            sum += components[i].m_posX;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_Baseline_VectorGet)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+
+// A walk over every component of a dense table, as a system does each frame
+
+constexpr EntityId WalkCount = 1'000'000;
+
+void BM_DenseForEach(benchmark::State& state)
+{
+    Dense table;
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        table.set(id, BenchTransform{});
+    }
+    for (auto _ : state) {
+        table.forEach([](EntityId, BenchTransform& transform) {
+            transform.m_posX += 0.5f;
+            transform.m_rotation += 0.01f;
+            return false;
+        });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(WalkCount));
+}
+BENCHMARK(BM_DenseForEach)->Unit(benchmark::kMillisecond);
+
+void BM_Baseline_VectorWalk(benchmark::State& state)
+{
+    std::vector<BenchTransform> components(WalkCount);
+    for (auto _ : state) {
+        for (BenchTransform& transform : components) {
+            transform.m_posX += 0.5f;
+            transform.m_rotation += 0.01f;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(WalkCount));
+}
+BENCHMARK(BM_Baseline_VectorWalk)->Unit(benchmark::kMillisecond);
+
+} // namespace
