@@ -1,0 +1,258 @@
+#include "engine/data/ArchetypeManager.h"
+
+#include "engine/core/JsonHelpers.h"
+#include "engine/core/Logger.h"
+
+#include <utility>
+#include <vector>
+
+namespace ArchetypeErrors {
+
+void sceneNotFound()
+{
+    throw std::runtime_error("Could not find refereced scene");
+}
+
+void objectNotFound()
+{
+    throw std::runtime_error("Could not find referenced object in scene");
+}
+
+void wrongObjectType()
+{
+    throw std::runtime_error("Scene object type was incorrect!");
+}
+
+void noObjectName(const std::string& reference)
+{
+    throw std::runtime_error("Scene object reference \"" + reference +
+                             "\" has no object name: write the scene name, \"=\" and the object name");
+}
+
+void archetypeNotFound(const std::string& name)
+{
+    throw std::runtime_error("Couldn't find archetype named " + name);
+}
+
+void archetypeOfOtherType(const std::string& name, const std::string& typeName)
+{
+    throw std::runtime_error("Archetype named " + name + " is a \"" + typeName +
+                             "\" record, not of the record type expected here");
+}
+
+} // namespace ArchetypeErrors
+
+ArchetypeManager::ArchetypeManager()
+{
+    registerType("Scene", archetypeInfoBuilder<std::vector<SceneReadNode>, std::vector<SceneReadNode>>(
+                              readSceneNodes, writeSceneNodes, makeSceneNodes));
+}
+
+void ArchetypeManager::registerType(const std::string& name, ArchetypeInfo info)
+{
+    m_accessors.try_emplace(info.m_readType, info.m_readAccessor);
+    m_accessors.try_emplace(info.m_outType, info.m_outAccessor);
+    m_types.try_emplace(name, std::move(info));
+}
+
+void ArchetypeManager::registerTransform(const std::string& name, ArchetypeTransformData transform)
+{
+    m_transforms.try_emplace(name, std::move(transform));
+}
+
+ArchetypeInfo& ArchetypeManager::recordType(const std::string& typeName)
+{
+    auto found = m_types.find(typeName);
+    if (found == m_types.end()) {
+        throw std::out_of_range("No record type is registered under the name \"" + typeName + "\"");
+    }
+    return found->second;
+}
+
+void ArchetypeManager::loadArchetypeFile(std::string path)
+{
+    try {
+        nlohmann::json file = loadJsonFileOrThrow(path);
+        // An array gives its elements, an object its values in key order, null nothing, and
+        // any other value is visited once as itself (and fails as an element).
+        for (const nlohmann::json& element : file) {
+            readArchetype(element);
+        }
+    } catch (const std::exception& error) {
+        logError.log("Failed to read archetype file ", path, ": ", error.what());
+        throw;
+    }
+    m_loadedFiles.insert(std::move(path));
+}
+
+void ArchetypeManager::readArchetype(const nlohmann::json& element)
+{
+    const std::string typeName = element.at("Type").get<std::string>();
+    ArchetypeInfo& info = recordType(typeName);
+    const std::string name = element.at("Name").get<std::string>();
+    const nlohmann::json& data = element.at("Data");
+    std::any value = info.m_read(data, *this, name, info.m_context);
+    m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(value), typeName});
+}
+
+void ArchetypeManager::addArchetype(const nlohmann::json& data, const std::string& name, const std::string& typeName)
+{
+    ArchetypeInfo& info = recordType(typeName);
+    std::any value = info.m_read(data, *this, name, info.m_context);
+    m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(value), typeName});
+}
+
+std::any ArchetypeManager::getArchetype(const std::string& name, std::any& instanceContext)
+{
+    auto found = m_archetypes.find(name);
+    if (found == m_archetypes.end()) {
+        ArchetypeErrors::archetypeNotFound(name);
+    }
+    auto type = m_types.find(found->second.m_type);
+    if (type == m_types.end()) {
+        throw std::out_of_range("No record type is registered under the name \"" + found->second.m_type + "\"");
+    }
+    // Entries and record types live in node-based maps, so a make that reads or defines other
+    // archetypes does not move these.
+    return type->second.m_make(found->second.m_value, *this, type->second.m_context, instanceContext);
+}
+
+std::shared_ptr<Scene> ArchetypeManager::findScene(const std::string& name) const
+{
+    auto found = m_scenes.find(name);
+    return found == m_scenes.end() ? nullptr : found->second;
+}
+
+bool ArchetypeManager::isSceneLoaded(const std::string& name) const
+{
+    std::shared_ptr<Scene> scene = findScene(name);
+    return scene && scene->m_loaded;
+}
+
+std::shared_ptr<Scene> ArchetypeManager::loadScene(std::shared_ptr<ArchetypeManager> context, std::string path,
+                                                   std::string name, bool force)
+{
+    std::shared_ptr<Scene> scene = findScene(name);
+    if (scene) {
+        if (!force && scene->m_loaded) {
+            return scene;
+        }
+        scene->m_loaded = true;
+        scene->clearObjects();
+    } else {
+        scene = std::make_shared<Scene>(name, std::move(context));
+    }
+    buildScene(scene, &path);
+    return scene;
+}
+
+std::shared_ptr<Scene> ArchetypeManager::reloadScene(std::shared_ptr<ArchetypeManager> context, std::string name,
+                                                     bool rebuild)
+{
+    std::shared_ptr<Scene> scene = findScene(name);
+    if (scene) {
+        scene->clearObjects();
+        scene->m_loaded = true;
+        if (!rebuild) {
+            return scene;
+        }
+    } else {
+        scene = std::make_shared<Scene>(name, std::move(context));
+    }
+    if (!hasArchetype(name)) {
+        throw std::runtime_error("Scene was not loaded from a file yet!");
+    }
+    buildScene(scene, nullptr);
+    return scene;
+}
+
+void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std::string* path)
+{
+    const std::string& name = scene->m_name;
+    try {
+        // A scene file is read once per scene name; later loads use the stored archetype.
+        if (!hasArchetype(name) && path != nullptr) {
+            addArchetype(loadJsonFileOrThrow(*path), name, "Scene");
+        }
+        const std::vector<SceneReadNode> nodes = getArchetypeAs<std::vector<SceneReadNode>>(name);
+        // Registered before any node is built, so nodes can refer to objects of earlier nodes.
+        m_scenes.try_emplace(name, scene);
+        for (const SceneReadNode& node : nodes) {
+            instantiateSceneNode(scene, node);
+        }
+    } catch (const std::exception& error) {
+        // Leave nothing half built: a registered scene is emptied and marked unloaded, so the
+        // next load builds it again; a scene new to this load was never registered.
+        scene->clearObjects();
+        scene->m_loaded = false;
+        logError.log("Failed to load scene ", name, path != nullptr ? " from " + *path : std::string(), ": ",
+                     error.what());
+        throw;
+    }
+}
+
+void ArchetypeManager::instantiateSceneNode(std::shared_ptr<Scene> scene, const SceneReadNode& node)
+{
+    std::any instance = getArchetype(node.m_archetype, m_context);
+
+    std::vector<ArchetypeTransformData*> transforms;
+    transforms.reserve(node.m_transforms.size());
+    for (const SceneNodeTransform& listed : node.m_transforms) {
+        auto found = m_transforms.find(listed.m_type);
+        if (found == m_transforms.end()) {
+            throw std::runtime_error("Failed to find transform " + listed.m_type);
+        }
+        if (instance.type().hash_code() != found->second.m_outType) {
+            throw std::runtime_error("Transform acting type didn't match ! - " + listed.m_type);
+        }
+        transforms.push_back(&found->second);
+    }
+
+    auto applyTransforms = [&](std::any& target) {
+        for (std::size_t index = 0; index < transforms.size(); ++index) {
+            transforms[index]->m_apply(node.m_transforms[index].m_data, target, *this, transforms[index]->m_context);
+        }
+    };
+
+    applyTransforms(instance);
+    // A name already taken keeps its first object; the new instance dies here at once.
+    scene->m_objects.try_emplace(node.m_name, std::move(instance));
+    instance.reset();
+
+    for (std::uint32_t index = 1; index < node.m_count; ++index) {
+        std::any another = getArchetype(node.m_archetype, m_context);
+        applyTransforms(another);
+        scene->m_objects.try_emplace(node.m_name + " (" + std::to_string(index) + ")", std::move(another));
+    }
+}
+
+void ArchetypeManager::unloadScene(const std::string& name)
+{
+    std::shared_ptr<Scene> scene = findScene(name);
+    if (!scene) {
+        return;
+    }
+    scene->unload();
+}
+
+void ArchetypeManager::clearScenes()
+{
+    std::unordered_map<std::string, std::shared_ptr<Scene>> scenes = std::move(m_scenes);
+    m_scenes.clear();
+}
+
+void ArchetypeManager::shutdown()
+{
+    clearScenes();
+    // Moved out first: the registrations' contexts may hold the last reference to systems
+    // whose destructors reach back into this manager.
+    auto archetypes = std::move(m_archetypes);
+    auto types = std::move(m_types);
+    auto accessors = std::move(m_accessors);
+    auto transforms = std::move(m_transforms);
+    m_archetypes.clear();
+    m_types.clear();
+    m_accessors.clear();
+    m_transforms.clear();
+    m_loadedFiles.clear();
+}

@@ -1,0 +1,186 @@
+// The registry of the data model: registered record types and transforms, every archetype
+// read from JSON (a named Read value of a record type), and the loaded scenes. It reads
+// archetype files and scene files and makes new instances of archetypes on request.
+//
+// Typical use:
+//   auto archetypes = std::make_shared<ArchetypeManager>();
+//   registerDataModelRecords(*archetypes, entityManager);          // engine records
+//   archetypes->loadArchetypeFile("Data/basicArchetypes.json");
+//   archetypes->loadScene(archetypes, "Data/baseScene.json", "baseScene.json", false);
+//   auto* player = archetypes->getSceneObject<std::shared_ptr<Core::EntityHandle>>("baseScene.json=Player");
+//   ...
+//   archetypes->shutdown();   // at exit: scenes and registrations hold shared pointers in cycles
+//
+// Errors are exceptions: an unknown archetype is std::runtime_error "Couldn't find archetype
+// named <name>", an unknown record type std::out_of_range, a typed look-up of the wrong type
+// std::bad_any_cast, malformed JSON the JSON library's own exceptions. A scene whose load fails
+// is left unloaded and empty; the next load builds it again.
+#pragma once
+
+#include "engine/data/ArchetypeInfo.h"
+#include "engine/data/Scene.h"
+
+#include <any>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+struct ArchetypeEntry {
+    // The Read value returned by the record type's read adapter.
+    std::any m_value;
+    // The name of the record type it was read with.
+    std::string m_type;
+};
+
+class ArchetypeManager {
+public:
+    // Registers the built-in record type "Scene".
+    ArchetypeManager();
+
+    // Copies are deep for the registries and share the scenes (the scene map holds shared
+    // pointers): unloading a scene through a copy empties it for both.
+    ArchetypeManager(const ArchetypeManager&) = default;
+    ArchetypeManager& operator=(const ArchetypeManager&) = default;
+
+    // The first registration of a name, and of a type hash for the accessors, is kept.
+    void registerType(const std::string& name, ArchetypeInfo info);
+    void registerTransform(const std::string& name, ArchetypeTransformData transform);
+
+    // Reads a file of archetypes {"Type", "Name", "Data"}: an array of them, an object whose
+    // values are archetypes (in key order), or null. The last definition of a name wins.
+    void loadArchetypeFile(std::string path);
+    void readArchetype(const nlohmann::json& element);
+    // Reads data through the record type typeName and stores it as archetype name.
+    void addArchetype(const nlohmann::json& data, const std::string& name, const std::string& typeName);
+
+    // A new instance of the archetype; instanceContext goes to the record type's make
+    // (the owning entity's id for components, the manager's own m_context elsewhere).
+    std::any getArchetype(const std::string& name, std::any& instanceContext);
+
+    template<class T>
+    T getArchetypeAs(const std::string& name);
+
+    // The stored Read value of an archetype without making anything: null when there is no
+    // archetype of that name or it holds another type.
+    template<class T>
+    T* findArchetype(const std::string& name);
+
+    // As findArchetype, for makes that cannot go on without the archetype: an absent name
+    // raises "Couldn't find archetype named <name>", another record type a runtime_error
+    // naming both.
+    template<class T>
+    T& requireArchetype(const std::string& name);
+
+    bool hasArchetype(const std::string& name) const { return m_archetypes.count(name) != 0; }
+    bool hasRecordType(const std::string& name) const { return m_types.count(name) != 0; }
+    bool hasTransform(const std::string& name) const { return m_transforms.count(name) != 0; }
+
+    // Scenes by name. context is the manager's own shared pointer, which the scene keeps.
+    std::shared_ptr<Scene> loadScene(std::shared_ptr<ArchetypeManager> context, std::string path, std::string name,
+                                     bool force);
+    std::shared_ptr<Scene> reloadScene(std::shared_ptr<ArchetypeManager> context, std::string name, bool rebuild);
+    void unloadScene(const std::string& name);
+    void clearScenes();
+    void instantiateSceneNode(std::shared_ptr<Scene> scene, const SceneReadNode& node);
+
+    // The scene of that name when it is registered, else null.
+    std::shared_ptr<Scene> findScene(const std::string& name) const;
+    bool isSceneLoaded(const std::string& name) const;
+
+    // Resolves "scene=object" to the object of type T inside that scene. The pointer stays
+    // valid until the scene is unloaded, rebuilt or cleared.
+    template<class T>
+    T* getSceneObject(const std::string& reference);
+
+    // End of run: drops every scene, then every archetype, record type and transform, which
+    // breaks the shared-pointer cycles between the manager, its scenes and the systems held as
+    // registration contexts. The manager is empty afterwards.
+    void shutdown();
+
+    std::unordered_map<std::string, ArchetypeEntry> m_archetypes;
+    std::unordered_map<std::string, ArchetypeInfo> m_types;
+    std::unordered_map<std::size_t, std::function<void*(std::any&)>> m_accessors;
+    std::unordered_map<std::string, ArchetypeTransformData> m_transforms;
+    std::unordered_map<std::string, std::shared_ptr<Scene>> m_scenes;
+    std::unordered_set<std::string> m_loadedFiles;
+    // Empty: the instance context of scene nodes and typed look-ups.
+    std::any m_context;
+
+private:
+    ArchetypeInfo& recordType(const std::string& typeName);
+    // Steps shared by loadScene and reloadScene once the scene object exists.
+    void buildScene(const std::shared_ptr<Scene>& scene, const std::string* path);
+};
+
+namespace ArchetypeErrors {
+[[noreturn]] void sceneNotFound();
+[[noreturn]] void objectNotFound();
+[[noreturn]] void wrongObjectType();
+[[noreturn]] void noObjectName(const std::string& reference);
+[[noreturn]] void archetypeNotFound(const std::string& name);
+[[noreturn]] void archetypeOfOtherType(const std::string& name, const std::string& typeName);
+} // namespace ArchetypeErrors
+
+template<class T>
+T ArchetypeManager::getArchetypeAs(const std::string& name)
+{
+    std::any instance = getArchetype(name, m_context);
+    // any_cast throws std::bad_any_cast for another type; the instance then dies here
+    // (an entity made by the look-up is destroyed with its owning handle).
+    return std::any_cast<T>(std::move(instance));
+}
+
+template<class T>
+T* ArchetypeManager::findArchetype(const std::string& name)
+{
+    auto found = m_archetypes.find(name);
+    if (found == m_archetypes.end()) {
+        return nullptr;
+    }
+    return std::any_cast<T>(&found->second.m_value);
+}
+
+template<class T>
+T& ArchetypeManager::requireArchetype(const std::string& name)
+{
+    auto found = m_archetypes.find(name);
+    if (found == m_archetypes.end()) {
+        ArchetypeErrors::archetypeNotFound(name);
+    }
+    T* value = std::any_cast<T>(&found->second.m_value);
+    if (value == nullptr) {
+        ArchetypeErrors::archetypeOfOtherType(name, found->second.m_type);
+    }
+    return *value;
+}
+
+template<class T>
+T* ArchetypeManager::getSceneObject(const std::string& reference)
+{
+    const std::size_t separator = reference.find('=');
+    auto scene = m_scenes.find(reference.substr(0, separator));
+    if (scene == m_scenes.end()) {
+        ArchetypeErrors::sceneNotFound();
+    }
+    if (separator == std::string::npos) {
+        // Without "=" there is no object name; resolving the whole text as one would
+        // silently pick an object that happens to share the scene's name.
+        ArchetypeErrors::noObjectName(reference);
+    }
+    auto object = scene->second->m_objects.find(reference.substr(separator + 1));
+    if (object == scene->second->m_objects.end()) {
+        ArchetypeErrors::objectNotFound();
+    }
+    T* value = std::any_cast<T>(&object->second);
+    if (value == nullptr) {
+        ArchetypeErrors::wrongObjectType();
+    }
+    return value;
+}

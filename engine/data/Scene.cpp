@@ -1,0 +1,124 @@
+#include "engine/data/Scene.h"
+
+#include "engine/data/ArchetypeManager.h"
+
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+Scene::Scene(std::string name, std::shared_ptr<ArchetypeManager> context)
+    : m_name(std::move(name)), m_context(std::move(context))
+{
+}
+
+void Scene::reload()
+{
+    // Keep the manager alive through the rebuild even if it drops this scene meanwhile.
+    std::shared_ptr<ArchetypeManager> manager = m_context;
+    manager->reloadScene(manager, m_name, true);
+}
+
+void Scene::unload()
+{
+    m_loaded = false;
+    clearObjects();
+}
+
+void Scene::clearObjects()
+{
+    std::unordered_map<std::string, std::any> objects = std::move(m_objects);
+    m_objects.clear();
+}
+
+namespace {
+
+std::uint32_t readCount(const nlohmann::json& node)
+{
+    const nlohmann::json& count = node["Count"];
+    const bool negative = (count.is_number_integer() && !count.is_number_unsigned() && count.get<std::int64_t>() < 0) ||
+                          (count.is_number_float() && count.get<double>() < 0.0);
+    const bool tooLarge =
+        (count.is_number_unsigned() && count.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) ||
+        (count.is_number_float() && count.get<double>() >= 4294967296.0);
+    if (negative || tooLarge) {
+        const std::string name = node.contains("Name") ? node["Name"].dump() : std::string("(unnamed)");
+        throw std::runtime_error("Scene node " + name + " has an invalid \"Count\" " + count.dump() +
+                                 ": it must be a whole number from 0 to 4294967295");
+    }
+    return count.get<std::uint32_t>();
+}
+
+} // namespace
+
+std::vector<SceneReadNode> readSceneNodes(const nlohmann::json& data, ArchetypeManager& manager,
+                                          const std::string& name, std::monostate&)
+{
+    std::vector<SceneReadNode> nodes;
+    // Transform data is read under "Transform - <type> - <name>"; inline AddToEntity data turns
+    // that name into archetype names. A second transform of the same type in this list gets a
+    // suffix, so its archetypes never silently replace the first one's.
+    std::unordered_map<std::string, unsigned> transformsOfType;
+    for (const nlohmann::json& node : data) {
+        SceneReadNode read;
+        if (node.is_object() && node.contains("Transform")) {
+            for (const nlohmann::json& listed : node["Transform"]) {
+                // Read from a copy: indexing a null entry turns it into an object, and a missing
+                // "Type" then reads as null, without touching the caller's data.
+                nlohmann::json entry = listed;
+                const std::string type = entry["Type"].get<std::string>();
+                auto transform = manager.m_transforms.find(type);
+                if (transform == manager.m_transforms.end()) {
+                    throw std::runtime_error("Couldn't find archetype " + type);
+                }
+                const nlohmann::json transformData = entry.contains("Data") ? entry["Data"] : nlohmann::json();
+                unsigned& seen = transformsOfType[type];
+                std::string readName = "Transform - " + type + " - " + name;
+                if (seen > 0) {
+                    readName += " (" + std::to_string(seen) + ")";
+                }
+                ++seen;
+                ArchetypeTransformData& transformType = transform->second;
+                read.m_transforms.push_back(SceneNodeTransform{
+                    transformType.m_read(transformData, manager, readName, transformType.m_context), type});
+            }
+        }
+        if (node.is_object() && node.contains("Count")) {
+            read.m_count = readCount(node);
+        }
+        read.m_name = node.at("Name").get<std::string>();
+        read.m_archetype = node.at("Archetype").get<std::string>();
+        nodes.push_back(std::move(read));
+    }
+    return nodes;
+}
+
+void writeSceneNodes(nlohmann::json& out, const std::vector<SceneReadNode>& nodes, ArchetypeManager& manager,
+                     const std::string&, std::monostate&)
+{
+    out = nlohmann::json::array();
+    for (const SceneReadNode& node : nodes) {
+        nlohmann::json written = nlohmann::json::object();
+        written["Name"] = node.m_name;
+        written["Archetype"] = node.m_archetype;
+        nlohmann::json transforms = nlohmann::json::array();
+        for (const SceneNodeTransform& transform : node.m_transforms) {
+            auto found = manager.m_transforms.find(transform.m_type);
+            if (found == manager.m_transforms.end()) {
+                throw std::runtime_error("Failed to find transform " + transform.m_type);
+            }
+            nlohmann::json transformData;
+            found->second.m_write(transformData, transform.m_data, manager, transform.m_type,
+                                  found->second.m_context);
+            transforms.push_back(nlohmann::json{{"Type", transform.m_type}, {"Data", std::move(transformData)}});
+        }
+        written["Transform"] = std::move(transforms);
+        written["Count"] = node.m_count;
+        out.push_back(std::move(written));
+    }
+}
+
+std::vector<SceneReadNode> makeSceneNodes(const std::vector<SceneReadNode>& nodes, ArchetypeManager&,
+                                          std::monostate&, std::monostate&)
+{
+    return nodes;
+}
