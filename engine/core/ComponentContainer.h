@@ -102,8 +102,9 @@ public:
     // Stores the value as the id's component, replacing any it has.
     virtual void set(EntityId id, T&& value) = 0;
     virtual void set(EntityId id, const T& value) = 0;
-    // Adds a component for an id; an id that already has one gets the value in
-    // place of the old one (never a second entry).
+    // Adds a component for an id that has none. Callers ask first; for an id that
+    // has one, dense and slot tables replace it and a sparse table keeps it, and no
+    // kind ever keeps two entries for one id.
     virtual void insert(EntityId id, T value) = 0;
 
     std::optional<T*> tryGet(EntityId id) { return get(id); }
@@ -319,7 +320,8 @@ public:
 
     void set(EntityId id, T&& value) override { m_components.insert_or_assign(id, std::move(value)); }
     void set(EntityId id, const T& value) override { m_components.insert_or_assign(id, value); }
-    void insert(EntityId id, T value) override { m_components.insert_or_assign(id, std::move(value)); }
+    // Like the map's own insert: an id that has a component keeps it.
+    void insert(EntityId id, T value) override { m_components.try_emplace(id, std::move(value)); }
 
     std::size_t size() const { return m_components.size(); }
 

@@ -304,6 +304,16 @@ TEST(ComponentSparseTable, ForEachSkipsComponentsRemovedBeforeTheyAreReached)
     EXPECT_EQ(visitedIds(table), seen);
 }
 
+TEST(ComponentSparseTable, InsertAndEmplaceDefaultKeepAnExistingComponent)
+{
+    Core::ComponentSparseTable<Health> table;
+    table.insert(3, Health{1, nullptr});
+    table.insert(3, Health{2, nullptr});
+    table.emplaceDefault(3);
+    EXPECT_EQ(table.getRef(3).m_points, 1);
+    EXPECT_EQ(table.size(), 1u);
+}
+
 TEST(ComponentSlotTable, InsertTakesTheFirstFreedSlotAndSetReturnsToItsOwnSlot)
 {
     Core::ComponentSlotTable<Health> table;
@@ -343,6 +353,10 @@ TEST(ComponentSlotTable, InsertAndEmplaceDefaultReuseTheIdsOwnSlot)
     EXPECT_EQ(table.slots()[2].m_id, 3u);
     EXPECT_TRUE(table.slots()[2].m_value.has_value());
     EXPECT_FALSE(table.slots()[0].m_value.has_value());
+
+    table.insert(3, Health{5, nullptr});
+    EXPECT_EQ(table.getRef(3).m_points, 5);
+    EXPECT_EQ(table.slots().size(), 3u);
 
     table.emplaceDefault(7);
     EXPECT_EQ(table.slots()[0].m_id, 7u);
