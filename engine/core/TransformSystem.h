@@ -1,0 +1,43 @@
+// World transforms through parent links. Each query walks the chain of parents
+// afresh from the components as they stand (nothing is cached): a child's local
+// position is turned by its parent's world rotation, scaled by its parent's world
+// scale and moved by its parent's world position; rotations add, scales multiply.
+// A DeriveComponent limits what a child takes from its parent.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <unordered_set>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/SubTexture.h"
+#include "engine/core/System.h"
+#include "engine/core/Transform.h"
+
+class TransformSystem : public Core::System<ParentComponent, DeriveComponent, SubTexture, Transform> {
+public:
+    // A chain longer than this is taken for a cycle of parent links: the walk stops
+    // there, as if that entity had no parent, and the query logs one Error line.
+    static constexpr std::size_t maxParentLinks = 1024;
+
+    explicit TransformSystem(std::shared_ptr<Core::EntityManager> manager);
+
+    // Does nothing: the system is queried by others, not run.
+    Core::SystemStatus run(Core::Phase phase) override;
+    const char* name() const override { return "Transform System"; }
+
+    // Any id may be asked for; an entity without a Transform counts as rotation 0,
+    // scale (1, 1) and position (0, 0). Throws the entity manager's lookup error
+    // when the Transform or DeriveComponent container is missing.
+    float getWorldRotation(Core::EntityId id) const;
+    glm::vec2 getWorldScale(Core::EntityId id) const;
+    glm::vec2 getWorldPosition(Core::EntityId id) const;
+
+private:
+    void reportOverlongChain(Core::EntityId id) const;
+
+    // Entities whose overlong chain was already logged, so a cycle queried every
+    // frame does not flood the log.
+    mutable std::unordered_set<Core::EntityId> m_reportedChains;
+};
