@@ -206,13 +206,25 @@ public:
 
     void set(EntityId id, T&& value) override
     {
-        grow(id);
+        if (id >= m_components.size()) {
+            // The value may live in this table (a component copied to a new id):
+            // take it out before growing moves the storage.
+            T taken(std::move(value));
+            grow(id);
+            m_components[id] = std::move(taken);
+            return;
+        }
         m_components[id] = std::move(value);
     }
 
     void set(EntityId id, const T& value) override
     {
-        grow(id);
+        if (id >= m_components.size()) {
+            T copy(value);
+            grow(id);
+            m_components[id] = std::move(copy);
+            return;
+        }
         m_components[id] = value;
     }
 
@@ -434,8 +446,18 @@ public:
         return *m_slots[*index].m_value;
     }
 
-    void set(EntityId id, T&& value) override { m_slots[slotForSet(id)].m_value = std::move(value); }
-    void set(EntityId id, const T& value) override { m_slots[slotForSet(id)].m_value = value; }
+    void set(EntityId id, T&& value) override
+    {
+        if (std::optional<std::size_t> own = findCarrying(id)) {
+            m_slots[*own].m_value = std::move(value);
+            return;
+        }
+        // Appending may move the storage, and the value may live in it.
+        T taken(std::move(value));
+        m_slots[append(id)].m_value = std::move(taken);
+    }
+
+    void set(EntityId id, const T& value) override { set(id, T(value)); }
     void insert(EntityId id, T value) override { m_slots[slotForInsert(id)].m_value = std::move(value); }
 
     // The slots in order, free ones included.
@@ -466,12 +488,6 @@ private:
     {
         m_slots.push_back(Slot{id, std::nullopt});
         return m_slots.size() - 1;
-    }
-
-    std::size_t slotForSet(EntityId id)
-    {
-        std::optional<std::size_t> own = findCarrying(id);
-        return own ? *own : append(id);
     }
 
     std::size_t slotForInsert(EntityId id)

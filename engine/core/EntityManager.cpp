@@ -135,6 +135,10 @@ EntityManager::AliveIterator::AliveIterator(const std::shared_ptr<EntityManager>
 {
 }
 
+EntityManager::AliveIterator::AliveIterator(const EntityManager* manager) : AliveIterator(*manager)
+{
+}
+
 EntityManager::AliveIterator EntityManager::AliveIterator::begin() const
 {
     return AliveIterator(*m_manager);

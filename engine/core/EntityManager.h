@@ -67,6 +67,7 @@ public:
 
         explicit AliveIterator(const EntityManager& manager);
         explicit AliveIterator(const std::shared_ptr<EntityManager>& manager);
+        explicit AliveIterator(const EntityManager* manager);
 
         AliveIterator begin() const;
         AliveIterator end() const;

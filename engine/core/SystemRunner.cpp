@@ -40,7 +40,7 @@ SystemRunner::SystemRunner(const RunList& runList, std::vector<Phase> phases) : 
 
 void SystemRunner::runPhase(Phase phase)
 {
-    const auto passStart = std::chrono::steady_clock::now();
+    const auto passStart = m_profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     for (SystemRunnerEntry& entry : m_entries) {
         if (m_profiling) {
             if (entry.m_timings.size() <= phase) {

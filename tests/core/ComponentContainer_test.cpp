@@ -75,6 +75,19 @@ TYPED_TEST(ComponentContainerTest, SetGetHasAndReplace)
     EXPECT_FALSE(readOnly.tryGet(4).has_value());
 }
 
+TYPED_TEST(ComponentContainerTest, CopiesAComponentOfTheSameContainerToANewId)
+{
+    auto& table = this->m_table;
+    auto tracker = std::make_shared<int>(0);
+    table.set(1, Health{21, tracker});
+    // Growing the storage must not invalidate the value being stored.
+    table.set(5000, table.getRef(1));
+    EXPECT_EQ(table.getRef(5000).m_points, 21);
+    table.set(9000, std::move(table.getRef(5000)));
+    EXPECT_EQ(table.getRef(9000).m_points, 21);
+    EXPECT_EQ(tracker.use_count(), 3);
+}
+
 TYPED_TEST(ComponentContainerTest, GetRefOfMissingComponentThrows)
 {
     auto& table = this->m_table;
