@@ -1,0 +1,69 @@
+// Collider components: a shape centred on the entity's own Transform position and
+// the flags that say how contacts treat it. The tests pick the shape by `type`
+// (0 circle, anything else rectangle), not by the kind of component, with one
+// exception: a circle or ellipse has no height, so it is always a circle.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <glm/vec2.hpp>
+
+// Which component a Collider is the first part of; set by that component's constructor.
+enum class ColliderKind : std::uint8_t {
+    // A bare Collider: it has no size and collides with nothing.
+    Plain,
+    Circle,
+    Rect,
+    Ellipse,
+};
+
+struct Collider {
+    Collider() = default;
+
+    // Shape used by the tests: 0 circle, other values rectangle.
+    std::uint8_t type = 0;
+    // Contact resolution may move the entity.
+    bool mobile = false;
+    // The collider belongs to a physics body; the physics' pass over plain colliders skips it.
+    bool physics = false;
+    // The collider takes part in tests at all.
+    bool enable = false;
+    // A trigger: reported in contacts, never pushed, and a body carrying it tests nothing.
+    bool noResolve = false;
+
+    ColliderKind kind() const { return m_kind; }
+
+protected:
+    explicit Collider(ColliderKind kind) : m_kind(kind) {}
+
+private:
+    ColliderKind m_kind = ColliderKind::Plain;
+};
+
+struct ColliderCircle : Collider {
+    ColliderCircle() : Collider(ColliderKind::Circle) {}
+    float radius = 0.0f;
+};
+
+struct ColliderRect : Collider {
+    ColliderRect() : Collider(ColliderKind::Rect) {}
+    // Width and height, world units.
+    glm::vec2 m_wh{0.0f, 0.0f};
+};
+
+struct ColliderEllipse : Collider {
+    ColliderEllipse() : Collider(ColliderKind::Ellipse) {}
+    float radius = 0.0f;
+    float coefficients = 0.0f;
+};
+
+// Tested as a rectangle: only a ColliderRect can be, and only when its type is not 0.
+bool isRectangleShape(const Collider& collider);
+
+// The size the circle tests read as the radius: a circle's or ellipse's radius, or a
+// rectangle's width when its type makes it a circle. Empty for a bare Collider.
+std::optional<float> circleRadiusOf(const Collider& collider);
+
+// Width and height of a collider tested as a rectangle; empty for any other.
+std::optional<glm::vec2> rectangleSizeOf(const Collider& collider);

@@ -1,0 +1,244 @@
+#include "engine/services/physics/ColliderSystem.h"
+
+#include "engine/core/TimeChannels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+bool circlesOverlap(float radiusA, float radiusB, glm::vec2 offset)
+{
+    const float reach = radiusA + radiusB;
+    return reach * reach >= offset.x * offset.x + offset.y * offset.y;
+}
+
+glm::vec2 clampIntoRectangle(glm::vec2 point, glm::vec2 centre, glm::vec2 size)
+{
+    return glm::vec2(std::clamp(point.x, centre.x - size.x / 2.0f, centre.x + size.x / 2.0f),
+                     std::clamp(point.y, centre.y - size.y / 2.0f, centre.y + size.y / 2.0f));
+}
+
+bool circleTouchesRectangle(float radius, glm::vec2 circleCentre, glm::vec2 size, glm::vec2 rectangleCentre)
+{
+    // A negative size would make clamp's bounds cross, which is undefined.
+    const glm::vec2 absoluteSize(std::fabs(size.x), std::fabs(size.y));
+    const glm::vec2 nearest = clampIntoRectangle(circleCentre, rectangleCentre, absoluteSize);
+    if (nearest == circleCentre) {
+        return true;
+    }
+    const glm::vec2 gap = circleCentre - nearest;
+    return gap.x * gap.x + gap.y * gap.y <= radius * radius;
+}
+
+bool rectanglesOverlap(glm::vec2 sizeA, glm::vec2 sizeB, glm::vec2 offset)
+{
+    const float reachX = (sizeA.x + sizeB.x) / 2.0f;
+    const float reachY = (sizeA.y + sizeB.y) / 2.0f;
+    return offset.x * offset.x <= reachX * reachX && offset.y * offset.y <= reachY * reachY;
+}
+
+} // namespace
+
+ColliderSystem::ColliderSystem(std::shared_ptr<Core::EntityManager> manager,
+                               std::shared_ptr<TransformSystem> transformSystem)
+    : Core::System<ColliderCircle, ColliderRect, Transform, ColliderEllipse>(std::move(manager)),
+      m_transformSystem(std::move(transformSystem))
+{
+}
+
+Core::SystemStatus ColliderSystem::run(Core::Phase phase)
+{
+    if (phase == Core::Phases::Update) {
+        Update(static_cast<float>(getDeltaTime(0)));
+    }
+    return Core::SystemStatus::Continue;
+}
+
+Collider* ColliderSystem::getCollider(Core::EntityId entity)
+{
+    if (std::optional<ColliderCircle*> circle = table<ColliderCircle>().get(entity)) {
+        return *circle;
+    }
+    if (std::optional<ColliderRect*> rectangle = table<ColliderRect>().get(entity)) {
+        return *rectangle;
+    }
+    if (std::optional<ColliderEllipse*> ellipse = table<ColliderEllipse>().get(entity)) {
+        return *ellipse;
+    }
+    return nullptr;
+}
+
+bool ColliderSystem::collide(const Collider* a, const Collider* b, glm::vec2 positionA, glm::vec2 positionB)
+{
+    if (a == nullptr || b == nullptr || !a->enable || !b->enable) {
+        return false;
+    }
+    const std::optional<glm::vec2> rectangleA = rectangleSizeOf(*a);
+    const std::optional<glm::vec2> rectangleB = rectangleSizeOf(*b);
+    if (rectangleA && rectangleB) {
+        return rectanglesOverlap(*rectangleA, *rectangleB, positionA - positionB);
+    }
+    if (rectangleA) {
+        const std::optional<float> radiusB = circleRadiusOf(*b);
+        return radiusB && circleTouchesRectangle(*radiusB, positionB, *rectangleA, positionA);
+    }
+    if (rectangleB) {
+        const std::optional<float> radiusA = circleRadiusOf(*a);
+        return radiusA && circleTouchesRectangle(*radiusA, positionA, *rectangleB, positionB);
+    }
+    const std::optional<float> radiusA = circleRadiusOf(*a);
+    const std::optional<float> radiusB = circleRadiusOf(*b);
+    return radiusA && radiusB && circlesOverlap(*radiusA, *radiusB, positionA - positionB);
+}
+
+glm::vec2 ColliderSystem::pushCircleOutOfRect(Core::EntityId rectEntity, Core::EntityId circleEntity)
+{
+    std::optional<ColliderRect*> rectangle = table<ColliderRect>().get(rectEntity);
+    Collider* circle = getCollider(circleEntity);
+    std::optional<Transform*> rectangleTransform = table<Transform>().get(rectEntity);
+    std::optional<Transform*> circleTransform = table<Transform>().get(circleEntity);
+    const std::optional<float> radius = circle ? circleRadiusOf(*circle) : std::nullopt;
+    if (!rectangle || !radius || !rectangleTransform || !circleTransform) {
+        return glm::vec2(0.0f, 0.0f);
+    }
+
+    const glm::vec2 size((*rectangle)->m_wh.x, (*rectangle)->m_wh.y);
+    const glm::vec2 absoluteSize(std::fabs(size.x), std::fabs(size.y));
+    glm::vec2& centre = (*circleTransform)->m_pos;
+    const glm::vec2 nearest = clampIntoRectangle(centre, (*rectangleTransform)->m_pos, absoluteSize);
+    const float distanceX = std::fabs(nearest.x - centre.x);
+    const float distanceY = std::fabs(nearest.y - centre.y);
+    const float pushX = std::fabs(*radius - distanceX);
+    const float pushY = std::fabs(*radius - distanceY);
+    if (pushY > pushX) {
+        centre.x += nearest.x > centre.x ? -pushX : pushX;
+    } else {
+        centre.y += nearest.y > centre.y ? -pushY : pushY;
+    }
+    return glm::vec2(distanceX, distanceY);
+}
+
+std::pair<glm::vec2, glm::vec2> ColliderSystem::separateCircles(const Collider& circleA, const Collider& circleB,
+                                                                glm::vec2& positionA, glm::vec2 positionB)
+{
+    const float radiusA = circleRadiusOf(circleA).value_or(0.0f);
+    const float radiusB = circleRadiusOf(circleB).value_or(0.0f);
+    const glm::vec2 middle = (positionA + positionB) / 2.0f;
+    const glm::vec2 towardMiddleA = middle - positionA;
+    const glm::vec2 towardMiddleB = middle - positionB;
+    // Circles on the same centre have no direction between them; the unit terms
+    // are left out rather than divided by zero.
+    const auto unit = [](glm::vec2 vector) {
+        const float length = std::sqrt(vector.x * vector.x + vector.y * vector.y);
+        return length > 0.0f ? vector / length : glm::vec2(0.0f, 0.0f);
+    };
+
+    glm::vec2 separationA(0.0f, 0.0f);
+    glm::vec2 separationB(0.0f, 0.0f);
+    if (circleA.mobile) {
+        positionA = positionA - radiusA * towardMiddleA;
+        if (circleB.mobile) {
+            separationA = positionA + radiusA * unit(towardMiddleA);
+            separationB = positionB - radiusB * towardMiddleB + radiusB * unit(towardMiddleB);
+        } else {
+            separationA = positionA + radiusA * towardMiddleA;
+        }
+    } else if (circleB.mobile) {
+        separationB = positionB - 1.75f * radiusB * towardMiddleB + radiusB * towardMiddleB;
+    }
+    return {separationA, separationB};
+}
+
+std::optional<ColliderSystem::Contact> ColliderSystem::takeContact()
+{
+    if (m_contacts.empty()) {
+        return std::nullopt;
+    }
+    const Contact contact = m_contacts.back();
+    m_contacts.pop_back();
+    m_listed.erase(unordered(contact.first, contact.second));
+    return contact;
+}
+
+void ColliderSystem::addContact(Core::EntityId a, Core::EntityId b)
+{
+    if (m_listed.insert(unordered(a, b)).second) {
+        m_contacts.emplace_back(a, b);
+    }
+}
+
+void ColliderSystem::Update(float dt)
+{
+    if (dt == 0.0f) {
+        return;
+    }
+    Core::ComponentContainer<ColliderCircle>& circles = table<ColliderCircle>();
+    Core::ComponentContainer<ColliderRect>& rectangles = table<ColliderRect>();
+    Core::ComponentContainer<Transform>& transforms = table<Transform>();
+
+    struct Placed {
+        Core::EntityId id;
+        Collider* collider;
+        Transform* transform;
+    };
+    // Nothing this search does adds or removes components, so the pointers gathered
+    // here stay valid for the whole search.
+    std::vector<Placed> circleEntities;
+    std::vector<Placed> triggers;
+    std::vector<Placed> rectangleEntities;
+    circles.forEach([&](Core::EntityId id, ColliderCircle& circle) {
+        if (circle.enable) {
+            if (std::optional<Transform*> transform = transforms.get(id)) {
+                circleEntities.push_back({id, &circle, *transform});
+                if (circle.noResolve) {
+                    triggers.push_back({id, &circle, *transform});
+                }
+            }
+        }
+        return false;
+    });
+    rectangles.forEach([&](Core::EntityId id, ColliderRect& rectangle) {
+        if (rectangle.enable) {
+            if (std::optional<Transform*> transform = transforms.get(id)) {
+                rectangleEntities.push_back({id, &rectangle, *transform});
+                if (rectangle.noResolve) {
+                    triggers.push_back({id, &rectangle, *transform});
+                }
+            }
+        }
+        return false;
+    });
+
+    // Circles against triggers, circle triggers first, each in ascending id.
+    for (const Placed& circle : circleEntities) {
+        for (const Placed& trigger : triggers) {
+            if (trigger.id != circle.id &&
+                collide(circle.collider, trigger.collider, circle.transform->m_pos, trigger.transform->m_pos)) {
+                addContact(circle.id, trigger.id);
+            }
+        }
+    }
+    // Rectangles against every other rectangle, triggers or not.
+    for (const Placed& rectangle : rectangleEntities) {
+        for (const Placed& other : rectangleEntities) {
+            if (other.id != rectangle.id &&
+                collide(rectangle.collider, other.collider, rectangle.transform->m_pos, other.transform->m_pos)) {
+                addContact(rectangle.id, other.id);
+            }
+        }
+    }
+}
+
+std::size_t ColliderSystem::PairHash::operator()(const Contact& pair) const
+{
+    const std::size_t first = std::hash<Core::EntityId>()(pair.first);
+    const std::size_t second = std::hash<Core::EntityId>()(pair.second);
+    return first ^ (second + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+}
+
+ColliderSystem::Contact ColliderSystem::unordered(Core::EntityId a, Core::EntityId b)
+{
+    return a < b ? Contact(a, b) : Contact(b, a);
+}
