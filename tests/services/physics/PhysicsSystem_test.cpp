@@ -1,0 +1,398 @@
+#include "engine/services/physics/PhysicsSystem.h"
+
+#include "engine/core/EntityManager.h"
+#include "engine/core/MessageSystem.h"
+#include "engine/core/TimeChannels.h"
+#include "engine/core/TransformSystem.h"
+#include "engine/data/NameComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr float frame = 1.0f / 60.0f;
+
+struct BodySpec {
+    glm::vec2 position{0, 0};
+    glm::vec2 velocity{0, 0};
+    std::int32_t type = ArenaBody;
+    float radius = 0.2f;
+    float elasticity = 0.0f;
+    float mass = 1.0f;
+    bool mobile = true;
+    const char* name = nullptr;
+};
+
+class PhysicsSystemTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager->addTable(std::make_shared<Core::ComponentTable<PhysicComponent>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<Transform>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<ParentComponent>>());
+        manager->addTable(std::make_shared<Core::ComponentSparseTable<DeriveComponent>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<SubTexture>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<ColliderCircle>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<ColliderRect>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<ColliderEllipse>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<NameComponent>>());
+        transforms = std::make_shared<TransformSystem>(manager);
+        colliders = std::make_shared<ColliderSystem>(manager, transforms);
+        messages = std::make_shared<MessageSystem>(manager);
+        physics = std::make_shared<PhysicsSystem>(manager, transforms, colliders, messages);
+        setTimeScale(0, 1.0);
+        frameTime = frame;
+    }
+
+    void TearDown() override { setTimeScale(0, 1.0); }
+
+    Core::EntityId place(glm::vec2 position, const char* name = nullptr)
+    {
+        const Core::EntityId id = manager->createEntity();
+        Transform transform;
+        transform.m_pos = position;
+        transform.m_scale = {1, 1};
+        manager->getTable<Transform>()->set(id, transform);
+        if (name != nullptr) {
+            manager->getTable<NameComponent>()->set(id, NameComponent{name});
+        }
+        return id;
+    }
+
+    Core::EntityId addBody(const BodySpec& spec)
+    {
+        const Core::EntityId id = place(spec.position, spec.name);
+        PhysicComponent body;
+        body.type = static_cast<entityType>(spec.type);
+        body.m_vel = spec.velocity;
+        body.m_elasticity = spec.elasticity;
+        body.m_mass = spec.mass;
+        manager->getTable<PhysicComponent>()->set(id, body);
+        ColliderCircle collider;
+        collider.radius = spec.radius;
+        collider.mobile = spec.mobile;
+        collider.physics = true;
+        collider.enable = true;
+        manager->getTable<ColliderCircle>()->set(id, collider);
+        return id;
+    }
+
+    Core::EntityId addRect(glm::vec2 position, glm::vec2 size, bool trigger, const char* name = nullptr)
+    {
+        const Core::EntityId id = place(position, name);
+        ColliderRect collider;
+        collider.type = 1;
+        collider.m_wh = size;
+        collider.enable = true;
+        collider.noResolve = trigger;
+        manager->getTable<ColliderRect>()->set(id, collider);
+        return id;
+    }
+
+    // One frame of the three systems in run-list order.
+    void runFrame()
+    {
+        messages->run(Core::Phases::FrameStart);
+        physics->run(Core::Phases::Update);
+        colliders->run(Core::Phases::Update);
+    }
+
+    PhysicComponent& body(Core::EntityId id) { return manager->getTable<PhysicComponent>()->getRef(id); }
+    glm::vec2& position(Core::EntityId id) { return manager->getTable<Transform>()->getRef(id).m_pos; }
+    ColliderCircle& circle(Core::EntityId id) { return manager->getTable<ColliderCircle>()->getRef(id); }
+
+    std::shared_ptr<Core::EntityManager> manager = std::make_shared<Core::EntityManager>();
+    std::shared_ptr<TransformSystem> transforms;
+    std::shared_ptr<ColliderSystem> colliders;
+    std::shared_ptr<MessageSystem> messages;
+    std::shared_ptr<PhysicsSystem> physics;
+};
+
+TEST_F(PhysicsSystemTest, TheNewVelocityMovesTheBodyInTheSameStep)
+{
+    const Core::EntityId id = place({1, 1});
+    PhysicComponent free;
+    free.type = static_cast<entityType>(7);
+    free.m_vel = {1, 0};
+    free.m_accel = {0, 2};
+    manager->getTable<PhysicComponent>()->set(id, free);
+    physics->Update(0.5f);
+    EXPECT_EQ(body(id).m_pPos, glm::vec2(1, 1));
+    EXPECT_EQ(body(id).m_vel, glm::vec2(1, 1));
+    EXPECT_EQ(position(id), glm::vec2(1.5f, 1.5f));
+}
+
+struct ProjectileCase {
+    glm::vec2 position;
+    bool survives;
+};
+
+class ProjectileArenaTest : public PhysicsSystemTest, public testing::WithParamInterface<ProjectileCase> {};
+
+TEST_P(ProjectileArenaTest, LeavingTheArenaDestroysItBeforeAnyContact)
+{
+    const ProjectileCase& c = GetParam();
+    const Core::EntityId projectile = addBody({c.position, {0, 0}, Projectile, 0.1f, 0, 1, true, "Axe"});
+    // A customer right on top of it: a destroyed projectile never reaches it.
+    addBody({c.position, {0, 0}, 3, 0.1f, 0, 1, false, "Customer"});
+    physics->Update(frame);
+    EXPECT_EQ(manager->isAlive(projectile), c.survives);
+    EXPECT_EQ(manager->getTable<PhysicComponent>()->has(projectile), c.survives);
+    EXPECT_EQ(manager->getTable<Transform>()->has(projectile), c.survives);
+    EXPECT_EQ(messages->m_messages.size(), c.survives ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ProjectileArenaTest,
+                         testing::Values(ProjectileCase{{2.6f, 0}, false}, ProjectileCase{{2.4f, 1.45f}, true},
+                                         ProjectileCase{{-2.51f, 0}, false}, ProjectileCase{{0, -1.6f}, false},
+                                         ProjectileCase{{-2.5f, 1.5f}, true}));
+
+TEST_F(PhysicsSystemTest, ProjectileDestroyedMidStepLeavesTheOtherBodiesSteppingSafely)
+{
+    const Core::EntityId leaving = addBody({{2.6f, 0}, {0, 0}, Projectile, 0.1f});
+    const Core::EntityId later = addBody({{0, 0}, {1, 0}, ArenaBody});
+    physics->Update(frame);
+    EXPECT_FALSE(manager->isAlive(leaving));
+    EXPECT_FLOAT_EQ(position(later).x, frame);
+}
+
+TEST_F(PhysicsSystemTest, ArenaCircleStopsOnlyOnTheAxisThatHitsAWall)
+{
+    const Core::EntityId top = addBody({{0, 1.3f}, {0, 1}, ArenaBody, 0.2f});
+    body(top).m_accel = {0, 3};
+    const Core::EntityId free = addBody({{-1, 0}, {0.5f, 1}, ArenaBody, 0.2f});
+    const Core::EntityId bottom = addBody({{1, -0.8f}, {0.5f, -1}, ArenaBody, 0.2f});
+    const Core::EntityId side = addBody({{2.45f, 0.5f}, {1, 0.5f}, ArenaBody, 0.2f});
+    physics->Update(frame);
+
+    EXPECT_FLOAT_EQ(position(top).y, 1.15f);
+    EXPECT_EQ(body(top).m_vel.y, 0.0f);
+    EXPECT_EQ(body(top).m_accel.y, 0.0f);
+
+    // Clear of the walls: it keeps moving both ways.
+    EXPECT_EQ(body(free).m_vel, glm::vec2(0.5f, 1));
+    EXPECT_FLOAT_EQ(position(free).y, frame);
+
+    EXPECT_FLOAT_EQ(position(bottom).y, -0.7f);
+    EXPECT_EQ(body(bottom).m_vel, glm::vec2(0.5f, 0));
+
+    EXPECT_FLOAT_EQ(position(side).x, 2.3f);
+    EXPECT_EQ(body(side).m_vel, glm::vec2(0, 0.5f));
+}
+
+TEST_F(PhysicsSystemTest, ArenaRectangleIsHeldOnlyWhenWhollyOutside)
+{
+    const auto addRectBody = [&](glm::vec2 at) {
+        const Core::EntityId id = addRect(at, {1, 1}, false);
+        PhysicComponent box;
+        box.type = ArenaBody;
+        box.m_vel = {0.0f, 0.0f};
+        manager->getTable<PhysicComponent>()->set(id, box);
+        return id;
+    };
+    const Core::EntityId overhanging = addRectBody({2.8f, 0});
+    const Core::EntityId outside = addRectBody({3.1f, 0});
+    const Core::EntityId below = addRectBody({0, -1.9f});
+    physics->Update(frame);
+    EXPECT_FLOAT_EQ(position(overhanging).x, 2.8f);
+    EXPECT_FLOAT_EQ(position(outside).x, 2.0f);
+    EXPECT_FLOAT_EQ(position(below).y, -0.85f);
+}
+
+TEST_F(PhysicsSystemTest, BodyWithoutColliderOrTransformIsNotHeld)
+{
+    const Core::EntityId loose = place({0, 5});
+    PhysicComponent arena;
+    arena.type = ArenaBody;
+    manager->getTable<PhysicComponent>()->set(loose, arena);
+    const Core::EntityId unplaced = manager->createEntity();
+    manager->getTable<PhysicComponent>()->set(unplaced, arena);
+    physics->Update(frame);
+    EXPECT_EQ(position(loose), glm::vec2(0, 5));
+}
+
+TEST_F(PhysicsSystemTest, ProjectileHitsOnceAndIsDisarmed)
+{
+    const Core::EntityId axe = addBody({{0, 0}, {1, 0}, Projectile, 0.1f, 0, 1, true, "AxeBullet"});
+    const Core::EntityId player = addBody({{0.15f, 0}, {0, 0}, ArenaBody, 0.1f, 0, 1, true, "Player"});
+    runFrame();
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    const Message& hit = messages->m_messages[0];
+    EXPECT_EQ(hit.entityA, axe);
+    EXPECT_EQ(hit.entityB, player);
+    EXPECT_EQ(hit.kind, 0);
+    EXPECT_EQ(hit.typeA, Projectile);
+    EXPECT_EQ(hit.typeB, ArenaBody);
+    EXPECT_EQ(hit.nameA, "AxeBullet");
+    EXPECT_EQ(hit.nameB, "Player");
+    EXPECT_FALSE(circle(axe).enable);
+
+    // Disarmed, it no longer touches anything: the hit is withdrawn and never posted again.
+    for (int count = 0; count < 3; ++count) {
+        runFrame();
+    }
+    EXPECT_TRUE(messages->m_messages.empty());
+}
+
+TEST_F(PhysicsSystemTest, BodiesOfDifferentKindsExchangeMomentumAndSeparate)
+{
+    const Core::EntityId heavy = addBody({{-0.195f, 0}, {1, 0}, ArenaBody, 0.2f, 1.0f, 2.0f, true, "Player"});
+    const Core::EntityId light = addBody({{0.195f, 0}, {-1, 0}, 3, 0.2f, 1.0f, 1.0f, true, "Customer"});
+    const float momentumBefore = 2.0f * 1.0f + 1.0f * -1.0f;
+    runFrame();
+
+    EXPECT_NEAR(body(heavy).m_vel.x, -1.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(body(light).m_vel.x, 5.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(2.0f * body(heavy).m_vel.x + body(light).m_vel.x, momentumBefore, 1e-5f);
+    EXPECT_NEAR(body(heavy).m_vel.y, 0.0f, 1e-5f);
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    EXPECT_EQ(messages->m_messages[0].typeA, ArenaBody);
+    EXPECT_EQ(messages->m_messages[0].typeB, 3);
+
+    for (int count = 0; count < 10; ++count) {
+        runFrame();
+    }
+    EXPECT_GT(position(light).x - position(heavy).x, 0.4f);
+    EXPECT_TRUE(messages->m_messages.empty());
+}
+
+TEST_F(PhysicsSystemTest, SameKindInelasticCirclesSeparateButKeepTheirVelocities)
+{
+    const Core::EntityId first = addBody({{0, 0}, {0.5f, 0}, ArenaBody, 0.2f});
+    const Core::EntityId second = addBody({{0.3f, 0}, {0, 0.5f}, ArenaBody, 0.2f});
+    physics->Update(frame);
+    EXPECT_EQ(body(first).m_vel, glm::vec2(0.5f, 0));
+    EXPECT_EQ(body(second).m_vel, glm::vec2(0, 0.5f));
+    EXPECT_LT(position(first).x, 0.5f * frame);
+    EXPECT_GT(position(second).x, 0.3f);
+}
+
+TEST_F(PhysicsSystemTest, BodyBouncesOffAFixedObstacle)
+{
+    const Core::EntityId ball = addBody({{-0.3f, 0}, {1, 0}, ArenaBody, 0.2f, 1.0f, 1.0f, true, "Player"});
+    const Core::EntityId wall = addRect({0, 0}, {0.3f, 1}, false, "Counter");
+    physics->Update(frame);
+    EXPECT_FLOAT_EQ(body(ball).m_vel.x, -1.0f);
+    EXPECT_NEAR(position(ball).x, -0.35f, 1e-5f);
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    EXPECT_EQ(messages->m_messages[0].entityA, ball);
+    EXPECT_EQ(messages->m_messages[0].entityB, wall);
+    EXPECT_EQ(messages->m_messages[0].typeA, ArenaBody);
+    EXPECT_EQ(messages->m_messages[0].typeB, 0);
+}
+
+TEST_F(PhysicsSystemTest, UnnamedPairsAreResolvedWithoutMessages)
+{
+    const Core::EntityId ball = addBody({{-0.3f, 0}, {1, 0}, ArenaBody, 0.2f, 1.0f});
+    addRect({0, 0}, {0.3f, 1}, false, "Counter");
+    physics->Update(frame);
+    EXPECT_FLOAT_EQ(body(ball).m_vel.x, -1.0f);
+    EXPECT_TRUE(messages->m_messages.empty());
+}
+
+TEST_F(PhysicsSystemTest, TouchingPairIsQueuedOnceAndHandledOnceApart)
+{
+    const Core::EntityId player = addBody({{0, 0}, {0, 0}, ArenaBody, 0.2f, 0, 1, true, "Player"});
+    const Core::EntityId station = addRect({0.3f, 0}, {0.5f, 0.5f}, true, "FishStation");
+
+    runFrame();
+    EXPECT_TRUE(messages->m_messages.empty()) << "the collider system's contact is posted on the next frame";
+    EXPECT_EQ(colliders->contacts().size(), 1u);
+
+    for (int count = 0; count < 3; ++count) {
+        runFrame();
+        ASSERT_EQ(messages->m_messages.size(), 1u);
+        const Message& touch = messages->m_messages[0];
+        EXPECT_EQ(touch.entityA, player);
+        EXPECT_EQ(touch.entityB, station);
+        EXPECT_EQ(touch.typeA, 0);
+        EXPECT_EQ(touch.typeB, 0);
+        EXPECT_EQ(touch.nameB, "FishStation");
+        EXPECT_TRUE(touch.pendingA && touch.pendingB);
+    }
+
+    position(player) = {-1.5f, 0};
+    runFrame();
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    EXPECT_FALSE(messages->m_messages[0].pendingA || messages->m_messages[0].pendingB);
+    runFrame();
+    EXPECT_TRUE(messages->m_messages.empty());
+}
+
+TEST_F(PhysicsSystemTest, MessageOfAnEntityThatLostItsTransformIsWithdrawn)
+{
+    const Core::EntityId player = addBody({{0, 0}, {0, 0}, ArenaBody, 0.2f, 0, 1, true, "Player"});
+    addRect({0.3f, 0}, {0.5f, 0.5f}, true, "FishStation");
+    runFrame();
+    runFrame();
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    manager->getTable<Transform>()->remove(player);
+    physics->Update(frame);
+    EXPECT_FALSE(messages->m_messages[0].pendingA || messages->m_messages[0].pendingB);
+}
+
+TEST_F(PhysicsSystemTest, ContactsOfUnnamedEntitiesAreDropped)
+{
+    addBody({{0, 0}, {0, 0}, ArenaBody, 0.2f});
+    addRect({0.3f, 0}, {0.5f, 0.5f}, true, "FishStation");
+    runFrame();
+    runFrame();
+    EXPECT_TRUE(messages->m_messages.empty());
+    EXPECT_EQ(colliders->contacts().size(), 1u);
+}
+
+TEST_F(PhysicsSystemTest, StandsStillWhileTheGameClockDoes)
+{
+    const Core::EntityId player = addBody({{0, 0}, {1, 1}, ArenaBody, 0.2f, 0, 1, true, "Player"});
+    addRect({0.3f, 0}, {0.5f, 0.5f}, true, "FishStation");
+    runFrame();
+    runFrame();
+    position(player) = {-1.5f, 0};
+    const glm::vec2 before = position(player);
+    ASSERT_EQ(colliders->contacts().size(), 1u);
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+
+    setTimeScale(0, 0.0);
+    for (int count = 0; count < 3; ++count) {
+        runFrame();
+    }
+    EXPECT_EQ(position(player), before);
+    EXPECT_EQ(colliders->contacts().size(), 1u);
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    EXPECT_TRUE(messages->m_messages[0].pendingA) << "nothing is withdrawn during a pause";
+
+    setTimeScale(0, 1.0);
+    runFrame();
+    EXPECT_NE(position(player), before);
+    EXPECT_TRUE(colliders->contacts().empty());
+}
+
+TEST_F(PhysicsSystemTest, TriggerBodiesTestNothing)
+{
+    const Core::EntityId trigger = addBody({{0, 0}, {0, 0}, ArenaBody, 0.2f, 0, 1, true, "Zone"});
+    circle(trigger).noResolve = true;
+    const Core::EntityId other = addBody({{0.1f, 0}, {0, 0}, 3, 0.2f, 0, 1, false, "Customer"});
+    circle(other).enable = false;
+    physics->Update(frame);
+    EXPECT_EQ(position(trigger), glm::vec2(0, 0));
+    EXPECT_TRUE(messages->m_messages.empty());
+}
+
+TEST_F(PhysicsSystemTest, RunsOnlyInTheUpdatePhase)
+{
+    const Core::EntityId moving = addBody({{0, 0}, {1, 0}, ArenaBody});
+    for (Core::Phase phase : {Core::Phases::Initialize, Core::Phases::AfterFirstLoad, Core::Phases::FrameStart,
+                              Core::Phases::Render, Core::Phases::Present, Core::Phases::Shutdown}) {
+        EXPECT_EQ(physics->run(phase), Core::SystemStatus::Continue);
+    }
+    EXPECT_EQ(position(moving), glm::vec2(0, 0));
+    EXPECT_EQ(physics->run(Core::Phases::Update), Core::SystemStatus::Continue);
+    EXPECT_FLOAT_EQ(position(moving).x, frame);
+    EXPECT_STREQ(physics->name(), "Physics System");
+    EXPECT_STREQ(colliders->name(), "Collider System");
+}
+
+} // namespace
