@@ -1,0 +1,36 @@
+// The program's one block of raw keyboard and mouse state, written by the input
+// manager's window callbacks and read directly by every system with a fixed key.
+//   held:               keysDown[k] != 0
+//   pressed this frame: keysDown[k] != 0 && keysDownLastFrame[k] == 0
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+constexpr std::size_t keyCount = 349;         // GLFW key codes 0 to GLFW_KEY_LAST (348)
+constexpr std::size_t mouseButtonCount = 8;   // GLFW mouse buttons 0 to 7
+
+extern std::array<unsigned char, keyCount> keysDown;
+// Copy of keysDown taken at the end of the input manager's frame-start step.
+extern std::array<unsigned char, keyCount> keysDownLastFrame;
+extern std::array<unsigned char, mouseButtonCount> mouseButtonsDown;
+extern std::array<unsigned char, mouseButtonCount> mouseButtonsDownLastFrame;
+// Pixels from the top-left corner of the window's content area, y growing downwards.
+extern double cursorX;
+extern double cursorY;
+// Off: keyboard and mouse are ignored by bindings, buttons and fixed keys; gamepads still count.
+extern bool inputsEnabled;
+
+// Records one key or mouse-button event as the window callbacks do. A press and its
+// release arriving within one event poll keep the key down until the next frame
+// start, so the press is seen for one frame instead of vanishing. Codes outside the
+// arrays are ignored; repeats change nothing.
+void recordKeyEvent(int key, int action);
+void recordMouseButtonEvent(int button, int action);
+
+// Ends the releases that were held back for quick taps. Runs in the frame-start
+// step before the arrays are copied into their last-frame copies.
+void applyDeferredReleases();
+
+// Everything back to the start state (all up, cursor at 0, inputs enabled).
+void resetInputState();
