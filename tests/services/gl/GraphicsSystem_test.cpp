@@ -1,0 +1,206 @@
+#include "engine/services/gl/GraphicsSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <stb_image_write.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Logger.h"
+#include "tests/services/gl/GraphicsTestScene.h"
+#include "tests/support/TempDirectory.h"
+
+namespace {
+
+using GlTest::near;
+
+GL::MaterialHandle colorMaterial(int layer) {
+    return GL::MaterialHandle::acquire(GL::MaterialKey{std::nullopt, GlTest::colorProgram(), layer});
+}
+
+// A 2 by 2 image: red, green on the top row; blue, white below.
+std::string writeQuadrantImage(const TestSupport::TempDirectory& folder) {
+    const unsigned char pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::string path = (folder.path() / "quadrants.png").string();
+    stbi_write_png(path.c_str(), 2, 2, 4, pixels, 2 * 4);
+    return path;
+}
+
+GL::MaterialHandle texturedMaterial(const std::string& image, int layer = 0) {
+    GL::TextureRead texture{image};
+    texture.m_minFilter = GL::glNearest;
+    texture.m_magFilter = GL::glNearest;
+    return GL::MaterialHandle::acquire(GL::MaterialKey{GL::TextureKey(texture), GlTest::spriteProgram(), layer});
+}
+
+std::string logText() {
+    std::ifstream file(currentLogFilePath());
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class GraphicsSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(scene.open()); }
+    GlTest::Scene scene;
+};
+
+TEST_F(GraphicsSystemTest, DrawsEachSpriteAtItsPlaceInItsColour) {
+    const GL::MaterialHandle material = colorMaterial(0);
+    scene.sprite(material, {-1.5f, 0.5f}, {1.0f, 1.0f}, glm::vec4(1, 0, 0, 1));
+    scene.sprite(material, {1.5f, -0.5f}, {1.0f, 1.0f}, glm::vec4(0, 1, 0, 1));
+    const Core::EntityId white = scene.sprite(material, {0.0f, 1.0f}, {0.5f, 0.5f});  // no colour: white
+    scene.render();
+
+    EXPECT_TRUE(near(scene.at({-1.5f, 0.5f}), 255, 0, 0)) << scene.at({-1.5f, 0.5f});
+    EXPECT_TRUE(near(scene.at({1.5f, -0.5f}), 0, 255, 0)) << scene.at({1.5f, -0.5f});
+    EXPECT_TRUE(near(scene.at({0.0f, 1.0f}), 255, 255, 255)) << scene.at({0.0f, 1.0f});
+    EXPECT_TRUE(near(scene.at({0.0f, -1.0f}), 0, 0, 0)) << "the background is cleared";
+    EXPECT_TRUE(near(scene.at({-0.8f, 0.5f}), 0, 0, 0)) << "a unit sprite ends half a unit from its centre";
+
+    // A disabled component is not drawn; enabled again it is.
+    scene.m_entities->getTable<GL::GraphicsComponent>()->getRef(white).m_enabled = false;
+    scene.render();
+    EXPECT_TRUE(near(scene.at({0.0f, 1.0f}), 0, 0, 0));
+    scene.m_entities->getTable<GL::GraphicsComponent>()->getRef(white).m_enabled = true;
+    scene.render();
+    EXPECT_TRUE(near(scene.at({0.0f, 1.0f}), 255, 255, 255));
+}
+
+TEST_F(GraphicsSystemTest, HigherLayersCoverLowerOnesWhateverTheirIds) {
+    const GL::MaterialHandle top = colorMaterial(2);     // acquired first: the smaller id
+    const GL::MaterialHandle bottom = colorMaterial(1);
+    ASSERT_LT(top.id(), bottom.id());
+    scene.sprite(top, {0.0f, 0.0f}, {1.0f, 1.0f}, glm::vec4(0, 0, 1, 1));
+    scene.sprite(bottom, {0.25f, 0.0f}, {1.0f, 1.0f}, glm::vec4(1, 1, 0, 1));
+    scene.render();
+    EXPECT_TRUE(near(scene.at({0.1f, 0.0f}), 0, 0, 255)) << scene.at({0.1f, 0.0f});
+    EXPECT_TRUE(near(scene.at({0.6f, 0.0f}), 255, 255, 0)) << scene.at({0.6f, 0.0f});
+}
+
+TEST_F(GraphicsSystemTest, SamplesTheTextureTopRowUpAndTintsIt) {
+    TestSupport::TempDirectory folder;
+    const GL::MaterialHandle material = texturedMaterial(writeQuadrantImage(folder));
+    scene.sprite(material, {0.0f, 0.0f}, {2.0f, 2.0f});
+    const Core::EntityId tinted = scene.sprite(material, {-2.0f, 0.0f}, {1.0f, 1.0f}, glm::vec4(0.5f, 0.5f, 0.5f, 1));
+    scene.render();
+
+    EXPECT_TRUE(near(scene.at({-0.5f, 0.5f}), 255, 0, 0)) << scene.at({-0.5f, 0.5f});
+    EXPECT_TRUE(near(scene.at({0.5f, 0.5f}), 0, 255, 0)) << scene.at({0.5f, 0.5f});
+    EXPECT_TRUE(near(scene.at({-0.5f, -0.5f}), 0, 0, 255)) << scene.at({-0.5f, -0.5f});
+    EXPECT_TRUE(near(scene.at({0.5f, -0.5f}), 255, 255, 255)) << scene.at({0.5f, -0.5f});
+    EXPECT_TRUE(near(scene.at({-1.75f, -0.25f}), 128, 128, 128, 10)) << scene.at({-1.75f, -0.25f});
+
+    // An atlas cell: the lower right quarter of the image is white.
+    scene.m_entities->getTable<SubTexture>()->set(tinted, SubTexture{{0.0f, 0.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1, 1}});
+    scene.render();
+    EXPECT_TRUE(near(scene.at({-2.25f, 0.25f}), 128, 128, 128, 10)) << scene.at({-2.25f, 0.25f});
+}
+
+TEST_F(GraphicsSystemTest, TheCameraOffsetMovesTheWorld) {
+    const GL::MaterialHandle material = colorMaterial(0);
+    scene.sprite(material, {1.5f, 0.5f}, {0.5f, 0.5f}, glm::vec4(1, 0, 0, 1));
+    scene.m_graphics->m_cameraOffset = {1.5f, 0.5f};
+    scene.render();
+    std::array<unsigned char, 4> centre{};
+    glReadPixels(GlTest::windowWidth / 2, GlTest::windowHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre.data());
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[1], 0);
+}
+
+TEST_F(GraphicsSystemTest, ReleasedMaterialsLeaveTheDrawOrderAndTheBufferGrowsOnce) {
+    GL::MaterialHandle material = colorMaterial(5);
+    std::vector<Core::EntityId> sprites;
+    for (int i = 0; i < 7; ++i) sprites.push_back(scene.sprite(material, {0.1f * i, 0.0f}, {0.1f, 0.1f}));
+    scene.render();
+    EXPECT_EQ(scene.m_graphics->m_instanceBuffer.m_capacity, 74u);
+    EXPECT_TRUE(scene.m_graphics->m_instanceBuffer.m_instances.empty());
+    EXPECT_EQ(scene.m_graphics->m_drawOrder.count({5, material.id()}), 1u);
+
+    for (Core::EntityId id : sprites) scene.m_entities->destroyEntity(id);
+    const ResourceId id = material.id();
+    material.release();
+    scene.render();
+    EXPECT_EQ(scene.m_graphics->m_drawOrder.count({5, id}), 0u);
+    EXPECT_EQ(scene.m_graphics->m_instanceBuffer.m_capacity, 74u) << "the buffer never shrinks";
+}
+
+TEST(InstanceBufferTest, GrowsByThirtyPercentPlusSixtyFourRecords) {
+    EXPECT_EQ(GL::InstanceBuffer::grownCapacity(7), 74u);
+    EXPECT_EQ(GL::InstanceBuffer::grownCapacity(100), 194u);
+    EXPECT_EQ(sizeof(GL::InstanceData), 56u);
+}
+
+TEST_F(GraphicsSystemTest, PhasesZeroTwiceAndAClosedWindow) {
+    EXPECT_EQ(scene.m_graphics->run(Core::Phases::Initialize), Core::SystemStatus::AlreadyInitialized);
+    EXPECT_NE(logText().find("Graphics system reinitialized"), std::string::npos);
+    EXPECT_EQ(scene.m_graphics->run(Core::Phases::Update), Core::SystemStatus::Continue);
+    EXPECT_EQ(scene.m_graphics->m_windowSize[0], GlTest::windowWidth);
+
+    glfwSetWindowShouldClose(scene.m_graphics->m_window, GLFW_TRUE);
+    EXPECT_EQ(scene.m_graphics->run(Core::Phases::Update), Core::SystemStatus::Stop);
+    EXPECT_NE(logText().find("Window was closed (non issue)"), std::string::npos);
+}
+
+TEST_F(GraphicsSystemTest, FullscreenSwitchesAndComesBackAtTheWindowedSize) {
+    glfwSetWindowPos(scene.m_graphics->m_window, 40, 30);
+    scene.m_graphics->setFullscreen(false);  // already windowed: nothing
+    EXPECT_FALSE(scene.m_graphics->isFullscreen());
+
+    scene.m_graphics->setFullscreen(true);
+    EXPECT_TRUE(scene.m_graphics->isFullscreen());
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    EXPECT_EQ(scene.m_graphics->m_windowSize[0], mode->width);
+    EXPECT_EQ(scene.m_graphics->m_windowSize[1], mode->height);
+    scene.m_graphics->setFullscreen(true);  // twice: nothing more
+    EXPECT_TRUE(scene.m_graphics->isFullscreen());
+
+    scene.m_graphics->setFullscreen(false);
+    EXPECT_FALSE(scene.m_graphics->isFullscreen());
+    EXPECT_EQ(scene.m_graphics->m_windowSize[0], 960);
+    EXPECT_EQ(scene.m_graphics->m_windowSize[1], 540);
+    EXPECT_EQ(scene.m_graphics->m_worldScale, glm::vec2(0.375f, 0.6666667f));
+}
+
+TEST_F(GraphicsSystemTest, AnUnreadableImageIsAnEmptyTextureAndALoggedError) {
+    const GL::MaterialHandle material = texturedMaterial("no/such/image.png");
+    EXPECT_EQ(material.get().m_texture->get().m_width, 0);
+    EXPECT_NE(logText().find("Couldn't read image no/such/image.png"), std::string::npos);
+    scene.sprite(material, {0.0f, 0.0f}, {1.0f, 1.0f});
+    scene.render();  // draws without failing
+}
+
+TEST_F(GraphicsSystemTest, ABrokenShaderIsCachedWithTheCompilerMessageLogged) {
+    TestSupport::TempDirectory folder;
+    const auto broken = folder.write("broken.frag", "#version 430 core\nvoid main() { this is not glsl }\n");
+    const GL::ShaderHandle shader = GL::ShaderHandle::acquire(GL::ShaderRead{broken.string(), GL::glFragmentShader});
+    EXPECT_FALSE(shader.get().compiled());
+    EXPECT_NE(logText().find("Couldn't create shader: "), std::string::npos);
+    const GL::ProgramHandle program = GL::ProgramHandle::acquire(
+        GL::ProgramKey{{GlTest::shaderPath("sprite.vert"), GL::glVertexShader}, {broken.string(), GL::glFragmentShader}});
+    EXPECT_FALSE(program.get().linked());
+    EXPECT_NE(logText().find("Couldn't create program: "), std::string::npos);
+}
+
+TEST(GraphicsSystemLifetimeTest, NoFramesWithoutAWindowAndGLObjectsGoBeforeTheContext) {
+    GlTest::Scene scene;
+    EXPECT_EQ(scene.m_graphics->run(Core::Phases::Update), Core::SystemStatus::Stop) << "phase 0 never ran";
+    EXPECT_EQ(scene.m_graphics->run(Core::Phases::Render), Core::SystemStatus::Stop);
+
+    ASSERT_TRUE(scene.open());
+    GL::MaterialHandle material = GL::MaterialHandle::acquire(GL::MaterialKey{std::nullopt, GlTest::colorProgram(), 0});
+    scene.sprite(material, {0.0f, 0.0f}, {1.0f, 1.0f});
+    scene.render();
+    scene.m_graphics->run(Core::Phases::Shutdown);
+    EXPECT_EQ(scene.m_graphics->m_window, nullptr);
+    EXPECT_FALSE(GL::hasContext());
+    EXPECT_EQ(material.get().m_program.get().m_id, 0u) << "the program was deleted while the context existed";
+    EXPECT_EQ(scene.m_graphics->run(Core::Phases::Update), Core::SystemStatus::Stop);
+    material.release();  // after the context: no GL call, no crash
+}
+
+}  // namespace
