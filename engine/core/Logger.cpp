@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 Logger logCritical("!!CRITICAL!!");
@@ -17,6 +18,9 @@ struct LogFile {
     std::string name;  // relative to the working directory, as the first line reports it
     std::string path;  // absolute, empty when the file could not be created
     bool started = false;
+    // The program's start, recorded during static initialisation: the run's log is
+    // named after it even though the file is only opened at the first line.
+    std::optional<std::tm> startTime;
 };
 
 // Never destroyed: objects destroyed at exit may still log. Every line is
@@ -43,7 +47,8 @@ void writeLine(LogFile& file, const char* levelName, const std::string& text) {
 
 void startLogFile(LogFile& file) {
     file.started = true;
-    file.name = logFileNameFor(localTimeNow());
+    file.name = logFileNameFor(file.startTime.value_or(localTimeNow()));
+    file.startTime.reset();
     file.path.clear();
 
     std::error_code ignored;  // a folder that cannot be made shows up as the open failing below
@@ -67,9 +72,15 @@ LogFile& startedLogFile() {
     return file;
 }
 
-// The file is named after the program's start, so it is created while the
-// program starts even when nothing is logged until much later.
-[[maybe_unused]] const bool logFileCreatedAtStart = (startedLogFile(), true);
+// Opening the file waits for the first line, so that a program that first moves
+// to its own folder keeps its log there; the name still tells when it started.
+[[maybe_unused]] const bool startTimeRecorded = [] {
+    LogFile& file = logFile();
+    if (!file.started) {
+        file.startTime = localTimeNow();
+    }
+    return true;
+}();
 
 }  // namespace
 
@@ -99,4 +110,5 @@ void closeLogFile() {
     file.name.clear();
     file.path.clear();
     file.started = false;
+    file.startTime.reset();
 }

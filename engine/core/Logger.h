@@ -1,5 +1,8 @@
 // The run's levelled log file: four global loggers write time-stamped lines to
-// one file per run, Log/<month>-<day> <hour>-<minute>-<second>.gamelog.
+// one file per run, Log/<month>-<day> <hour>-<minute>-<second>.gamelog, named after
+// the program's start. The file is opened at the first line, in the Log folder
+// (created when missing) of the working directory of that moment; its first line
+// is "Created log file: <name>". Every line is flushed as it is written.
 #pragma once
 
 #include <ctime>
