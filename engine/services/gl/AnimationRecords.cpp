@@ -1,0 +1,89 @@
+#include "engine/services/gl/AnimationRecords.h"
+
+#include "engine/core/JsonHelpers.h"
+#include "engine/core/Logger.h"
+#include "engine/data/ArchetypeInfo.h"
+
+#include <string>
+
+namespace {
+
+// The JSON library's own error for a value that must be an array.
+void requireArray(const nlohmann::json& value) {
+    if (value.is_array()) return;
+    throw nlohmann::json::type_error::create(302, std::string("type must be array, but is ") + value.type_name(),
+                                             &value);
+}
+
+}  // namespace
+
+AnimationFrameList readAnimationFrames(const nlohmann::json& data, ArchetypeManager&, const std::string& name,
+                                       std::monostate&) {
+    requireArray(data);
+    AnimationFrameList frames;
+    frames.reserve(data.size());
+    for (const nlohmann::json& frame : data) {
+        requireArray(frame);
+        const glm::u16vec2 cell = frame.at(0).get<glm::u16vec2>();
+        const float seconds = frame.at(1).get<float>();
+        if (!(seconds > 0.0f)) {
+            logWarn.log("Animation \"", name, "\": frame ", frames.size(), " lasts ", seconds,
+                        " seconds; only frames that last longer than 0 move an animation on");
+        }
+        frames.emplace_back(cell, seconds);
+    }
+    return frames;
+}
+
+std::shared_ptr<AnimationFrameList> makeAnimationFrames(const AnimationFrameList& frames, ArchetypeManager&,
+                                                        std::monostate&, std::monostate&) {
+    return std::make_shared<AnimationFrameList>(frames);
+}
+
+namespace {
+
+AnimationState readAnimationState(const nlohmann::json& state, const std::string& name) {
+    if (!state.is_string()) return static_cast<AnimationState>(state.get<std::int32_t>());
+    const std::string text = state.get<std::string>();
+    if (text == "Stop") return AnimationState::Stop;
+    if (text == "Play") return AnimationState::Play;
+    if (text == "Loop") return AnimationState::Loop;
+    logWarn.log("Animation record \"", name, "\": unknown state \"", text,
+                "\" (Stop, Play or Loop); the animation stays stopped");
+    return AnimationState::Stop;
+}
+
+}  // namespace
+
+AnimationComponentRead readAnimationComponent(const nlohmann::json& data, ArchetypeManager&, const std::string& name,
+                                              std::monostate&) {
+    AnimationComponentRead read;
+    read.m_state = readAnimationState(data.at("State"), name);
+    read.m_currentFrame = data.at("CurrentFrame").get<std::uint64_t>();
+    read.m_animationSpeed = data.at("Speed").get<float>();
+    if (data.contains("AnimationDataName")) read.m_anim = data.at("AnimationDataName").get<std::string>();
+    read.m_currentTime = data.at("CurrentTime").get<float>();
+    return read;
+}
+
+AnimationComponent makeAnimationComponent(const AnimationComponentRead& read, ArchetypeManager& manager,
+                                          std::monostate&, std::monostate&) {
+    AnimationComponent animation;
+    animation.m_state = read.m_state;
+    animation.m_currentFrame = read.m_currentFrame;
+    animation.m_animationSpeed = read.m_animationSpeed;
+    if (read.m_anim) {
+        animation.m_anim = *manager.getSceneObject<std::shared_ptr<AnimationFrameList>>(*read.m_anim);
+    }
+    animation.m_currentTime = read.m_currentTime;
+    animation.m_dirty = true;
+    return animation;
+}
+
+void registerAnimationRecords(ArchetypeManager& manager) {
+    manager.registerType("C: Animation", archetypeInfoBuilder<AnimationComponentRead, AnimationComponent>(
+                                             readAnimationComponent, writeNothing<AnimationComponentRead>,
+                                             makeAnimationComponent));
+    manager.registerType("Animation", archetypeInfoBuilder<AnimationFrameList, std::shared_ptr<AnimationFrameList>>(
+                                          readAnimationFrames, writeNothing<AnimationFrameList>, makeAnimationFrames));
+}
