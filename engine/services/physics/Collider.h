@@ -22,7 +22,7 @@ struct Collider {
     Collider() = default;
 
     // Shape used by the tests: 0 circle, other values rectangle.
-    std::uint8_t type = 0;
+    char type = 0;
     // Contact resolution may move the entity.
     bool mobile = false;
     // The collider belongs to a physics body; the physics' pass over plain colliders skips it.

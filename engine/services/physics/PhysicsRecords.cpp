@@ -1,10 +1,15 @@
 #include "engine/services/physics/PhysicsRecords.h"
 
 #include "engine/core/JsonHelpers.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/data/ArchetypeInfo.h"
+#include "engine/data/ArchetypeManager.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -47,7 +52,7 @@ entityType readBodyKind(const nlohmann::json& value)
     return static_cast<entityType>(static_cast<std::int32_t>(static_cast<std::uint32_t>(integerBits(value, "a body kind"))));
 }
 
-std::uint8_t readShape(const nlohmann::json& value)
+char readShape(const nlohmann::json& value)
 {
     if (value.is_boolean()) {
         return value.get<bool>() ? 1 : 0;
@@ -55,7 +60,7 @@ std::uint8_t readShape(const nlohmann::json& value)
     if (!value.is_number()) {
         throwNotNumber(value);
     }
-    return static_cast<std::uint8_t>(integerBits(value, "a collider shape"));
+    return static_cast<char>(static_cast<std::uint8_t>(integerBits(value, "a collider shape")));
 }
 
 // The four flags in their reading order. "C: Collider" has no "NoResolve".
@@ -133,4 +138,106 @@ HoverComponent readHoverComponent(const nlohmann::json& data)
         hover.Enabled = data["Enabled"].get<bool>();
     }
     return hover;
+}
+
+namespace {
+
+// Offsets taken from an object: the collider kinds derive from Collider, so offsetof is
+// not available for them.
+template<class Owner, class Member>
+std::size_t offsetIn(const Owner& owner, const Member& member)
+{
+    return static_cast<std::size_t>(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&owner));
+}
+
+template<class Kind>
+std::vector<ObjectMetaData> colliderMembers(const Kind& collider)
+{
+    return {memberMetaData<char>("type", offsetIn(collider, collider.type)),
+            memberMetaData<bool>("mobile", offsetIn(collider, collider.mobile)),
+            memberMetaData<bool>("physics", offsetIn(collider, collider.physics)),
+            memberMetaData<bool>("enable", offsetIn(collider, collider.enable)),
+            memberMetaData<bool>("noResolve", offsetIn(collider, collider.noResolve))};
+}
+
+// The members tools may edit, in the order they present them.
+void registerPhysicsTypeMetaData()
+{
+    const PhysicComponent body;
+    registerTypeMetaData<PhysicComponent>(
+        "PhysicComponent", {memberMetaData<glm::vec2>("m_vel", offsetIn(body, body.m_vel)),
+                            memberMetaData<entityType>("type", offsetIn(body, body.type)),
+                            memberMetaData<glm::vec2>("m_accel", offsetIn(body, body.m_accel)),
+                            memberMetaData<glm::vec2>("m_pPos", offsetIn(body, body.m_pPos)),
+                            memberMetaData<float>("m_elasticity", offsetIn(body, body.m_elasticity)),
+                            memberMetaData<float>("m_mass", offsetIn(body, body.m_mass))});
+
+    const ColliderRect rectangle;
+    std::vector<ObjectMetaData> rectangleMembers = colliderMembers(rectangle);
+    rectangleMembers.push_back(memberMetaData<glm::vec2>("m_wh", offsetIn(rectangle, rectangle.m_wh)));
+    registerTypeMetaData<ColliderRect>("ColliderRect", std::move(rectangleMembers));
+
+    const ColliderCircle circle;
+    std::vector<ObjectMetaData> circleMembers = colliderMembers(circle);
+    circleMembers.push_back(memberMetaData<float>("radius", offsetIn(circle, circle.radius)));
+    registerTypeMetaData<ColliderCircle>("ColliderCircle", std::move(circleMembers));
+
+    const ColliderEllipse ellipse;
+    std::vector<ObjectMetaData> ellipseMembers = colliderMembers(ellipse);
+    ellipseMembers.push_back(memberMetaData<float>("radius", offsetIn(ellipse, ellipse.radius)));
+    ellipseMembers.push_back(memberMetaData<float>("coefficients", offsetIn(ellipse, ellipse.coefficients)));
+    registerTypeMetaData<ColliderEllipse>("ColliderEllipse", std::move(ellipseMembers));
+}
+
+// Placed here, with the records main always registers, so the linker keeps it.
+[[maybe_unused]] const bool physicsTypesRegistered = (registerPhysicsTypeMetaData(), true);
+
+template<class Component>
+ArchetypeInfo copiedRecord(RecordReadFunction<Component, std::monostate> read)
+{
+    return archetypeInfoBuilder<Component, Component>(std::move(read), writeNothing<Component>,
+                                                      makeCopy<Component>);
+}
+
+} // namespace
+
+void registerPhysicsRecords(ArchetypeManager& manager)
+{
+    manager.registerType("C: PhysicsComponent",
+                         copiedRecord<PhysicComponent>([](const nlohmann::json& data, ArchetypeManager&,
+                                                          const std::string&, std::monostate&) {
+                             return readPhysicComponent(data);
+                         }));
+    manager.registerType("C: Collider", copiedRecord<Collider>([](const nlohmann::json& data, ArchetypeManager&,
+                                                                  const std::string&, std::monostate&) {
+                             return readCollider(data);
+                         }));
+    manager.registerType("C: ColliderCircle",
+                         copiedRecord<ColliderCircle>([](const nlohmann::json& data, ArchetypeManager&,
+                                                         const std::string&, std::monostate&) {
+                             ColliderCircle collider;
+                             readColliderCircle(data, collider);
+                             return collider;
+                         }));
+    manager.registerType("C: ColliderRect",
+                         copiedRecord<ColliderRect>([](const nlohmann::json& data, ArchetypeManager&,
+                                                       const std::string&, std::monostate&) {
+                             ColliderRect collider;
+                             readColliderRect(data, collider);
+                             return collider;
+                         }));
+    manager.registerType("C: HoverComponent",
+                         copiedRecord<HoverComponent>([](const nlohmann::json& data, ArchetypeManager&,
+                                                         const std::string&, std::monostate&) {
+                             return readHoverComponent(data);
+                         }));
+}
+
+void addPhysicsContainers(Core::EntityManager& entityManager)
+{
+    entityManager.getOrCreateTable<Core::ComponentTable<PhysicComponent>>();
+    entityManager.getOrCreateTable<Core::ComponentTable<ColliderCircle>>();
+    entityManager.getOrCreateTable<Core::ComponentTable<ColliderEllipse>>();
+    entityManager.getOrCreateTable<Core::ComponentTable<ColliderRect>>();
+    entityManager.getOrCreateTable<Core::ComponentSparseTable<HoverComponent>>();
 }

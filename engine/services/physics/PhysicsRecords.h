@@ -20,7 +20,11 @@
 #include "engine/services/physics/HoverComponent.h"
 #include "engine/services/physics/PhysicComponent.h"
 
+#include "engine/core/EntityManager.h"
+
 #include <nlohmann/json.hpp>
+
+class ArchetypeManager;
 
 PhysicComponent readPhysicComponent(const nlohmann::json& data);
 Collider readCollider(const nlohmann::json& data);
@@ -28,3 +32,13 @@ Collider readCollider(const nlohmann::json& data);
 void readColliderCircle(const nlohmann::json& data, ColliderCircle& collider);
 void readColliderRect(const nlohmann::json& data, ColliderRect& collider);
 HoverComponent readHoverComponent(const nlohmann::json& data);
+
+// Registers "C: PhysicsComponent", "C: Collider", "C: ColliderCircle", "C: ColliderRect"
+// and "C: HoverComponent"; every make is a copy of the read value. Call once at start-up,
+// before any file is read. Entity data lists them without the "C: " prefix.
+void registerPhysicsRecords(ArchetypeManager& manager);
+
+// Creates, where missing, the containers these components live in: dense PhysicComponent,
+// ColliderCircle, ColliderEllipse and ColliderRect, sparse HoverComponent. No container
+// holds a bare Collider, so entity data that lists "Collider" fails to build.
+void addPhysicsContainers(Core::EntityManager& entityManager);

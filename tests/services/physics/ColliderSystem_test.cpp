@@ -19,7 +19,7 @@ ColliderCircle circle(float radius, bool enable = true)
     return collider;
 }
 
-ColliderRect rectangle(float width, float height, std::uint8_t type = 1, bool enable = true)
+ColliderRect rectangle(float width, float height, char type = 1, bool enable = true)
 {
     ColliderRect collider;
     collider.type = type;
