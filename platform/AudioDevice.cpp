@@ -276,7 +276,7 @@ AudioGroup AudioDevice::createGroup(const std::string& name)
     return AudioGroup{id};
 }
 
-AudioChannel AudioDevice::playSound(AudioSound soundHandle)
+AudioChannel AudioDevice::playSound(AudioSound soundHandle, AudioGroup groupHandle)
 {
     auto sound = m_sounds.find(soundHandle.id);
     if (sound == m_sounds.end() || !makeCurrent()) {
@@ -310,8 +310,9 @@ AudioChannel AudioDevice::playSound(AudioSound soundHandle)
     alSourcei(channel->source, AL_LOOPING, sound->second->loop ? AL_TRUE : AL_FALSE);
 
     const std::uint32_t id = m_nextChannelId++;
+    channel->group = findGroup(groupHandle) ? groupHandle.id : masterGroupId;
+    m_groups[channel->group]->channels.push_back(id);
     m_channels[id] = std::move(channel);
-    m_groups[masterGroupId]->channels.push_back(id);
     applyGain(id);
     alSourcePlay(m_channels[id]->source);
     return AudioChannel{id};

@@ -70,10 +70,13 @@ public:
     // A new group under the master group, at volume 1.
     AudioGroup createGroup(const std::string& name);
 
-    // Starts the sound at once on the master group at volume 1. Returns an empty
-    // handle when nothing plays: silent device, unknown sound, or every channel busy
-    // with a looping sound (otherwise the oldest non-looping channel makes room).
-    AudioChannel playSound(AudioSound sound);
+    // Starts the sound at once at volume 1 in the group (the master group when none is
+    // given, or an unknown one): starting it in place, rather than moving it there
+    // after, keeps a quiet group from letting the first few milliseconds through.
+    // Returns an empty handle when nothing plays: silent device, unknown sound, or
+    // every channel busy with a looping sound (otherwise the oldest non-looping
+    // channel makes room).
+    AudioChannel playSound(AudioSound sound, AudioGroup group = {});
     bool stop(AudioChannel channel);
     // Moves a channel into a group; its volume then follows that group's.
     bool setChannelGroup(AudioChannel channel, AudioGroup group);

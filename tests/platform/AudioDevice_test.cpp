@@ -151,6 +151,19 @@ TEST_F(AudioDeviceTest, VolumeOfAnEmptyGroupReachesChannelsMovedInLater)
     EXPECT_GT(loudness(), 0.1);
 }
 
+TEST_F(AudioDeviceTest, SoundCanStartStraightInAGroup)
+{
+    AudioGroup quiet = device.createGroup("quiet");
+    device.setVolume(quiet, 0.0f);
+    AudioSound sound = tone(1.0);
+    AudioChannel inGroup = device.playSound(sound, quiet);
+    EXPECT_EQ(device.channelAt(quiet, 0).id, inGroup.id);
+    EXPECT_EQ(rms(device.render(256)), 0.0) << "not a single sample gets through a silent group";
+
+    AudioChannel unknownGroup = device.playSound(sound, AudioGroup{999});
+    EXPECT_EQ(device.channelAt(device.masterGroup(), 0).id, unknownGroup.id);
+}
+
 TEST_F(AudioDeviceTest, BadVolumesAreRefusedOrClamped)
 {
     AudioGroup group = device.createGroup("group");

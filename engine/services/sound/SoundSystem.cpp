@@ -107,25 +107,27 @@ void SoundSystem::loadSoundEntry(const nlohmann::json& entry)
 
 void SoundSystem::playSound(const std::string& name, const std::string& group)
 {
-    Platform::AudioChannel channel;
+    Platform::AudioGroup channelGroup = m_masterGroup;
+    if (!group.empty()) {
+        auto found = m_channelGroups.find(group);
+        if (found != m_channelGroups.end()) {
+            channelGroup = found->second;
+        } else {
+            // The sound still plays, on the master group.
+            warnOnce(m_warnedGroups, group, "Unknown channel group: ");
+        }
+    }
     auto sound = m_sounds.find(name);
     if (sound != m_sounds.end()) {
-        channel = m_audio.playSound(sound->second);
+        m_audio.playSound(sound->second, channelGroup);
     } else {
         warnOnce(m_warnedSounds, name, "Unknown sound: ");
     }
     if (group.empty()) {
         std::cout << "Playing sound: " << name << std::endl;
-        return;
-    }
-    auto channelGroup = m_channelGroups.find(group);
-    if (channelGroup != m_channelGroups.end()) {
-        m_audio.setChannelGroup(channel, channelGroup->second);
     } else {
-        // The channel stays on the master group.
-        warnOnce(m_warnedGroups, group, "Unknown channel group: ");
+        std::cout << "Playing sound: " << name << " on channel group: " << group << std::endl;
     }
-    std::cout << "Playing sound: " << name << " on channel group: " << group << std::endl;
 }
 
 void SoundSystem::createChannelGroup(const std::string& name)
