@@ -23,6 +23,7 @@
 #include "engine/services/gl/GLContext.h"
 #include "engine/services/gl/GraphicsSystem.h"
 #include "engine/services/gl/RandomComponent.h"
+#include "tests/support/TempDirectory.h"
 
 namespace GlTest {
 
