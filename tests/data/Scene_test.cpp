@@ -1,0 +1,173 @@
+#include "tests/data/DataModelFixture.h"
+
+#include "engine/data/ColorComponent.h"
+#include "engine/data/SceneSteps.h"
+#include "tests/support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DataTest::DataModelTest;
+using DataTest::HandlePointer;
+
+class SceneTest : public DataModelTest {
+protected:
+    SceneTest() { loadArchetypes("archetypes.json"); }
+
+    void expectReferenceError(const std::string& reference, const std::string& message)
+    {
+        try {
+            m_archetypes->getSceneObject<HandlePointer>(reference);
+            ADD_FAILURE() << reference << " resolved";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(message, 0), 0u) << reference << ": " << error.what();
+        }
+    }
+};
+
+TEST_F(SceneTest, LoadBuildsEveryNodeUnderItsName)
+{
+    std::shared_ptr<Scene> room = loadScene("room.json", "room.json");
+    EXPECT_TRUE(room->m_loaded);
+    EXPECT_EQ(room->m_name, "room.json");
+    for (const char* name : {"Table", "Table (1)", "Table (2)", "Chair", "Zero", "Scattered", "Scattered (1)", "Tagged"}) {
+        EXPECT_EQ(room->m_objects.count(name), 1u) << name;
+    }
+    EXPECT_EQ(room->m_objects.count("Table (3)"), 0u);
+    EXPECT_EQ(room->m_objects.count("Zero (1)"), 0u);
+    // Three tables are three entities.
+    EXPECT_NE(idOf("room.json=Table"), idOf("room.json=Table (2)"));
+    // The second "Chair" node's instance was dropped at once: the first stays a chair.
+    EXPECT_TRUE(componentOf<ColorComponent>(idOf("room.json=Chair")).has_value());
+    // A node may refer to an object of an earlier node of the same scene.
+    EXPECT_EQ(*m_archetypes->getSceneObject<Core::EntityId>("room.json=ChairLink"), idOf("room.json=Chair"));
+    // Non-entity objects are kept as made.
+    EXPECT_EQ(m_archetypes->getSceneObject<Transform>("room.json=Origin")->m_scale, glm::vec2(1.0f, 1.0f));
+    // Table x3, Chair, Zero, Scattered x2, Tagged: the dropped duplicate left no entity behind.
+    EXPECT_EQ(aliveCount(), 8u);
+}
+
+TEST_F(SceneTest, NodeTransformsApplyToEveryInstanceAndInlineDataStaysPerNode)
+{
+    loadScene("room.json", "room.json");
+    for (const char* reference : {"room.json=Scattered", "room.json=Scattered (1)"}) {
+        const Transform& transform = **componentOf<Transform>(idOf(reference));
+        EXPECT_EQ(transform.m_pos, glm::vec2(2.0f, 4.0f)) << reference;
+        EXPECT_FLOAT_EQ(transform.m_rotation, 0.5f) << reference;
+        EXPECT_EQ(transform.m_scale, glm::vec2(2.0f, 3.0f)) << reference;
+        EXPECT_EQ(nameOf(idOf(reference)), "Scattered");
+    }
+    // Both nodes add a "Name" inline; each keeps its own.
+    EXPECT_EQ(nameOf(idOf("room.json=Tagged")), "Tagged");
+    EXPECT_TRUE(m_archetypes->hasArchetype("Transform - AddToEntity - room.json - Name"));
+    EXPECT_TRUE(m_archetypes->hasArchetype("Transform - AddToEntity - room.json (1) - Name"));
+}
+
+TEST_F(SceneTest, LoadReloadAndUnloadFollowTheSceneLifecycle)
+{
+    TestSupport::TempDirectory folder;
+    const std::string path =
+        folder.write("small.json", R"([{"Name": "Table", "Archetype": "Table"}])").string();
+    std::shared_ptr<Scene> scene = m_archetypes->loadScene(m_archetypes, path, "small.json", false);
+    HandlePointer kept = entityObject("small.json=Table");
+
+    // Loaded and not forced: the same scene, the same objects.
+    EXPECT_EQ(m_archetypes->loadScene(m_archetypes, path, "small.json", false), scene);
+    EXPECT_EQ(entityObject("small.json=Table"), kept);
+
+    // Forced: new instances. A copy of the old handle kept elsewhere keeps the old entity.
+    folder.write("small.json", R"([{"Name": "Chair", "Archetype": "Chair"}])");
+    m_archetypes->loadScene(m_archetypes, path, "small.json", true);
+    EXPECT_NE(entityObject("small.json=Table"), kept);
+    EXPECT_EQ(aliveCount(), 2u);
+    kept.reset();
+    EXPECT_EQ(aliveCount(), 1u);
+    // The file is read once per scene name: the changed file has no effect.
+    EXPECT_EQ(scene->m_objects.count("Chair"), 0u);
+
+    m_archetypes->unloadScene("small.json");
+    EXPECT_FALSE(scene->m_loaded);
+    EXPECT_TRUE(scene->m_objects.empty());
+    EXPECT_EQ(aliveCount(), 0u);
+    EXPECT_EQ(m_archetypes->findScene("small.json"), scene);
+    m_archetypes->unloadScene("never.json");
+
+    // Loading again rebuilds without force and without the file.
+    std::filesystem::remove(path);
+    m_archetypes->loadScene(m_archetypes, path, "small.json", false);
+    EXPECT_TRUE(scene->m_loaded);
+    EXPECT_EQ(aliveCount(), 1u);
+
+    // Reload without rebuild: loaded and empty. With rebuild: built again.
+    m_archetypes->reloadScene(m_archetypes, "small.json", false);
+    EXPECT_TRUE(scene->m_loaded);
+    EXPECT_TRUE(scene->m_objects.empty());
+    m_archetypes->reloadScene(m_archetypes, "small.json", true);
+    EXPECT_EQ(scene->m_objects.size(), 1u);
+    scene->reload();
+    EXPECT_EQ(aliveCount(), 1u);
+
+    try {
+        m_archetypes->reloadScene(m_archetypes, "never.json", true);
+        FAIL() << "reloaded a scene never read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Scene was not loaded from a file yet!");
+    }
+    EXPECT_EQ(m_archetypes->findScene("never.json"), nullptr);
+
+    // A scene ends with its last holder: the manager's map and this test's pointer.
+    m_archetypes->clearScenes();
+    EXPECT_EQ(aliveCount(), 1u);
+    scene.reset();
+    EXPECT_EQ(aliveCount(), 0u);
+}
+
+TEST_F(SceneTest, ReferencesResolveOnlyWhileTheirSceneHoldsTheObject)
+{
+    loadScene("room.json", "room.json");
+    const Core::EntityId table = idOf("room.json=Table");
+    EXPECT_EQ(nameOf(table), "Table");
+
+    expectReferenceError("nowhere.json=Table", "Could not find refereced scene");
+    expectReferenceError("room.json=Sofa", "Could not find referenced object in scene");
+    expectReferenceError("room.json=", "Could not find referenced object in scene");
+    expectReferenceError("room.json=Origin", "Scene object type was incorrect!");
+    expectReferenceError("nowhere.json", "Could not find refereced scene");
+    // No "=": never resolved to an object that happens to carry the scene's name.
+    expectReferenceError("room.json", "Scene object reference \"room.json\" has no object name");
+
+    m_archetypes->unloadScene("room.json");
+    expectReferenceError("room.json=Table", "Could not find referenced object in scene");
+    loadScene("room.json", "room.json");
+    EXPECT_EQ(nameOf(idOf("room.json=Table")), "Table");
+}
+
+TEST_F(SceneTest, SceneFunctorRunsItsStepsOnEveryCall)
+{
+    auto steps = createSceneFunctor(m_archetypes, {LoadScene{DataTest::fixturePath("room.json"), "room.json", false},
+                                                   LoadScene{DataTest::fixturePath("hall.json"), "hall.json", false},
+                                                   UnloadScene{"room.json"}});
+    steps(42);
+    EXPECT_FALSE(m_archetypes->isSceneLoaded("room.json"));
+    EXPECT_TRUE(m_archetypes->isSceneLoaded("hall.json"));
+    EXPECT_NE(m_archetypes->findScene("room.json"), nullptr);
+    steps(0);
+    EXPECT_FALSE(m_archetypes->isSceneLoaded("room.json"));
+
+    auto reload = createSceneFunctor(m_archetypes, {ReloadScene{"room.json", true}});
+    reload(0);
+    EXPECT_TRUE(m_archetypes->isSceneLoaded("room.json"));
+    EXPECT_EQ(nameOf(idOf("room.json=Table (1)")), "Table");
+
+    // A failing step raises; the steps before it stay done, the ones after it do not run.
+    auto failing = createSceneFunctor(m_archetypes, {UnloadScene{"room.json"}, ReloadScene{"cellar.json", true},
+                                                     UnloadScene{"hall.json"}});
+    EXPECT_THROW(failing(0), std::runtime_error);
+    EXPECT_FALSE(m_archetypes->isSceneLoaded("room.json"));
+    EXPECT_TRUE(m_archetypes->isSceneLoaded("hall.json"));
+
+    createSceneFunctor(m_archetypes, {})(0);
+}
+
+} // namespace
