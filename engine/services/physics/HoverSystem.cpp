@@ -1,7 +1,6 @@
 #include "engine/services/physics/HoverSystem.h"
 
 #include "engine/core/Logger.h"
-#include "engine/core/TransformSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,15 @@ HoverSystem::HoverSystem(std::shared_ptr<Core::EntityManager> manager,
     : Core::System<HoverComponent, Transform>(std::move(manager)), m_transformSystem(std::move(transformSystem)),
       m_cursor(std::move(cursor)), m_view(std::move(view))
 {
+}
+
+std::shared_ptr<TransformSystem> HoverSystem::transformSystemOf(const std::shared_ptr<Core::EntityManager>& manager,
+                                                                const std::shared_ptr<GL::GraphicsSystem>& graphics)
+{
+    if (graphics && graphics->m_transformSystem) {
+        return graphics->m_transformSystem;
+    }
+    return std::make_shared<TransformSystem>(manager);
 }
 
 Core::SystemStatus HoverSystem::run(Core::Phase phase)

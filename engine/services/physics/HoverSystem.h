@@ -9,8 +9,11 @@
 #pragma once
 
 #include "engine/core/System.h"
-#include "engine/core/Types.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TransformSystem.h"
+#include "engine/core/Types.h"
+#include "engine/services/gl/GraphicsSystem.h"
+#include "engine/services/input/InputState.h"
 #include "engine/services/physics/HoverComponent.h"
 
 #include <cstdint>
@@ -19,12 +22,6 @@
 #include <optional>
 
 #include <glm/vec2.hpp>
-
-class TransformSystem;
-
-namespace GL {
-class GraphicsSystem;
-}
 
 // What places the world in the window.
 struct HoverView {
@@ -43,7 +40,10 @@ public:
 
     // The game's wiring: the cursor of the input state, the view of the graphics
     // system, world transforms through the graphics system's transform system.
-    HoverSystem(std::shared_ptr<Core::EntityManager> manager, std::shared_ptr<GL::GraphicsSystem> graphicsSystem);
+    // Inline, so that only a program that wires the hover system this way links the
+    // input state; tests and tools that inject their own sources need neither.
+    inline HoverSystem(std::shared_ptr<Core::EntityManager> manager,
+                       std::shared_ptr<GL::GraphicsSystem> graphicsSystem);
     HoverSystem(std::shared_ptr<Core::EntityManager> manager, std::shared_ptr<TransformSystem> transformSystem,
                 CursorSource cursor, ViewSource view);
 
@@ -61,9 +61,31 @@ public:
     std::optional<std::int32_t> m_topLayer;
 
 private:
+    static std::shared_ptr<TransformSystem> transformSystemOf(const std::shared_ptr<Core::EntityManager>& manager,
+                                                              const std::shared_ptr<GL::GraphicsSystem>& graphics);
+
     std::shared_ptr<TransformSystem> m_transformSystem;
     CursorSource m_cursor;
     ViewSource m_view;
     // Kept so the window and its values outlive this system; null when injected.
     std::shared_ptr<GL::GraphicsSystem> m_graphicsSystem;
 };
+
+inline HoverSystem::HoverSystem(std::shared_ptr<Core::EntityManager> manager,
+                                std::shared_ptr<GL::GraphicsSystem> graphicsSystem)
+    : HoverSystem(manager, transformSystemOf(manager, graphicsSystem), [] { return glm::dvec2(cursorX, cursorY); },
+                  ViewSource())
+{
+    m_graphicsSystem = std::move(graphicsSystem);
+    if (GL::GraphicsSystem* graphics = m_graphicsSystem.get()) {
+        // Read afresh every frame: the window is resized and the camera shaken meanwhile.
+        m_view = [graphics] {
+            HoverView view;
+            view.windowSize = glm::vec2(static_cast<float>(graphics->m_windowSize[0]),
+                                        static_cast<float>(graphics->m_windowSize[1]));
+            view.worldScale = graphics->m_worldScale;
+            view.cameraOffset = graphics->m_cameraOffset;
+            return view;
+        };
+    }
+}
