@@ -9,7 +9,13 @@
 #include <string>
 
 #include "engine/core/Logger.h"
+#include "engine/services/sound/SoundSystem.h"
 #include "tests/support/TempDirectory.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace InputTestSupport {
 
@@ -61,6 +67,70 @@ public:
 private:
     TestSupport::TempDirectory m_folder;
     TestSupport::ScopedWorkingDirectory m_workingDirectory;
+};
+
+// A sound system that mixes into memory, with a one-second silent sound loaded under
+// each of the given names. What was played shows as channels in its groups, since
+// nothing advances the mix.
+class RecordingSound {
+public:
+    explicit RecordingSound(std::initializer_list<const char*> soundNames)
+    {
+        system = std::make_shared<SoundSystem>(
+            nullptr, [](Platform::AudioDevice& device, int channels) { return device.initRendering(channels, 8000); });
+        system->run(0);
+        const std::filesystem::path wave = writeSilentWave();
+        std::string list = "{\"sounds\": [";
+        const char* separator = "";
+        for (const char* name : soundNames) {
+            list += separator + std::string("{\"name\": \"") + name + "\", \"filePath\": \"" + wave.string() + "\"}";
+            separator = ", ";
+        }
+        list += "]}";
+        system->loadSounds(m_folder.write("sounds.json", list).string());
+    }
+
+    // Channels playing directly in the named group; "" for the master group.
+    int playing(const std::string& group) const
+    {
+        Platform::AudioDevice& device = system->audioDevice();
+        if (group.empty())
+            return device.channelCount(device.masterGroup());
+        const auto found = system->findChannelGroup(group);
+        return found ? device.channelCount(*found) : -1;
+    }
+
+    std::shared_ptr<SoundSystem> system;
+
+private:
+    std::filesystem::path writeSilentWave() const
+    {
+        const std::uint32_t sampleRate = 8000;
+        const std::uint32_t dataBytes = sampleRate * 2;
+        std::vector<unsigned char> bytes;
+        auto text = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+        auto number = [&](std::uint32_t value, int size) {
+            for (int byte = 0; byte < size; ++byte)
+                bytes.push_back(static_cast<unsigned char>(value >> (8 * byte)));
+        };
+        text("RIFF");
+        number(36 + dataBytes, 4);
+        text("WAVE");
+        text("fmt ");
+        number(16, 4);
+        number(1, 2);               // PCM
+        number(1, 2);               // mono
+        number(sampleRate, 4);
+        number(sampleRate * 2, 4);  // bytes per second
+        number(2, 2);               // bytes per frame
+        number(16, 2);              // bits per sample
+        text("data");
+        number(dataBytes, 4);
+        bytes.resize(bytes.size() + dataBytes, 0);
+        return m_folder.write("silence.wav", std::string(bytes.begin(), bytes.end()));
+    }
+
+    TestSupport::TempDirectory m_folder;
 };
 
 }  // namespace InputTestSupport
