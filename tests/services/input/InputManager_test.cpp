@@ -191,3 +191,30 @@ TEST_F(InputFrames, CursorPositionIsStored)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputManagerSystem, WithoutAWindowItSaysSoAndStillRunsItsFrameStart)
+{
+    resetInputState();
+    InputTestSupport::LogCapture log;
+    InputManager manager(std::make_shared<Core::EntityManager>(), nullptr);
+    EXPECT_STREQ(manager.name(), "Input Manager");
+
+    keysDown[GLFW_KEY_W] = 1;
+    keysDownLastFrame[GLFW_KEY_W] = 1;
+    EXPECT_EQ(manager.run(Core::Phases::AfterFirstLoad), Core::SystemStatus::Continue);
+    EXPECT_EQ(log.count("Input Manager has no window"), 1u);
+    EXPECT_FALSE(keysDown[GLFW_KEY_W] || keysDownLastFrame[GLFW_KEY_W]);
+
+    keyCallback(nullptr, GLFW_KEY_F11, 0, GLFW_PRESS, 0);
+    keyCallback(nullptr, GLFW_KEY_GRAVE_ACCENT, 0, GLFW_PRESS, 0);
+    EXPECT_EQ(manager.run(Core::Phases::FrameStart), Core::SystemStatus::Continue);
+    EXPECT_FALSE(inputsEnabled);
+    EXPECT_TRUE(keysDownLastFrame[GLFW_KEY_F11]);
+    for (Core::Phase phase : {Core::Phases::Initialize, Core::Phases::Update, Core::Phases::Shutdown})
+        EXPECT_EQ(manager.run(phase), Core::SystemStatus::Continue);
+    resetInputState();
+}
+
+}  // namespace

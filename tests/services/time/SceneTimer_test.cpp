@@ -180,7 +180,8 @@ protected:
     }
     void TearDown() override
     {
-        archetypes->clearScenes();
+        // The registration holds the timing system, which holds the manager.
+        archetypes->shutdown();
         TimingFixture::TearDown();
     }
 
