@@ -1,5 +1,38 @@
 #include "engine/services/physics/Collider.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool circlesOverlap(float radiusA, float radiusB, glm::vec2 offset)
+{
+    const float reach = radiusA + radiusB;
+    return reach * reach >= offset.x * offset.x + offset.y * offset.y;
+}
+
+bool circleTouchesRectangle(float radius, glm::vec2 circleCentre, glm::vec2 size, glm::vec2 rectangleCentre)
+{
+    // A negative size would make clamp's bounds cross, which is undefined.
+    const glm::vec2 half(std::fabs(size.x) / 2.0f, std::fabs(size.y) / 2.0f);
+    const glm::vec2 nearest(std::clamp(circleCentre.x, rectangleCentre.x - half.x, rectangleCentre.x + half.x),
+                            std::clamp(circleCentre.y, rectangleCentre.y - half.y, rectangleCentre.y + half.y));
+    if (nearest == circleCentre) {
+        return true;
+    }
+    const glm::vec2 gap = circleCentre - nearest;
+    return gap.x * gap.x + gap.y * gap.y <= radius * radius;
+}
+
+bool rectanglesOverlap(glm::vec2 sizeA, glm::vec2 sizeB, glm::vec2 offset)
+{
+    const float reachX = (sizeA.x + sizeB.x) / 2.0f;
+    const float reachY = (sizeA.y + sizeB.y) / 2.0f;
+    return offset.x * offset.x <= reachX * reachX && offset.y * offset.y <= reachY * reachY;
+}
+
+} // namespace
+
 bool isRectangleShape(const Collider& collider)
 {
     return collider.kind() == ColliderKind::Rect && collider.type != 0;
@@ -26,4 +59,35 @@ std::optional<glm::vec2> rectangleSizeOf(const Collider& collider)
         return std::nullopt;
     }
     return static_cast<const ColliderRect&>(collider).m_wh;
+}
+
+ColliderShape shapeOf(const Collider& collider)
+{
+    ColliderShape shape;
+    if (std::optional<glm::vec2> size = rectangleSizeOf(collider)) {
+        shape.form = ColliderShape::Form::Rectangle;
+        shape.size = *size;
+    } else if (std::optional<float> radius = circleRadiusOf(collider)) {
+        shape.form = ColliderShape::Form::Circle;
+        shape.radius = *radius;
+    }
+    return shape;
+}
+
+bool shapesOverlap(const ColliderShape& a, const ColliderShape& b, glm::vec2 positionA, glm::vec2 positionB)
+{
+    using Form = ColliderShape::Form;
+    if (a.form == Form::None || b.form == Form::None) {
+        return false;
+    }
+    if (a.form == Form::Circle && b.form == Form::Circle) {
+        return circlesOverlap(a.radius, b.radius, positionA - positionB);
+    }
+    if (a.form == Form::Rectangle && b.form == Form::Rectangle) {
+        return rectanglesOverlap(a.size, b.size, positionA - positionB);
+    }
+    if (a.form == Form::Rectangle) {
+        return circleTouchesRectangle(b.radius, positionB, a.size, positionA);
+    }
+    return circleTouchesRectangle(a.radius, positionA, b.size, positionB);
 }

@@ -67,3 +67,18 @@ std::optional<float> circleRadiusOf(const Collider& collider);
 
 // Width and height of a collider tested as a rectangle; empty for any other.
 std::optional<glm::vec2> rectangleSizeOf(const Collider& collider);
+
+// What the overlap tests read of a collider, taken once so that tests over many pairs
+// need not look at the kind and type again for every pair.
+struct ColliderShape {
+    enum class Form : std::uint8_t { None, Circle, Rectangle };
+    Form form = Form::None;
+    float radius = 0.0f;
+    glm::vec2 size{0.0f, 0.0f};
+};
+
+ColliderShape shapeOf(const Collider& collider);
+
+// Whether two shapes at two positions overlap; touching counts. False when either
+// shape is None. Enable flags are the caller's to check.
+bool shapesOverlap(const ColliderShape& a, const ColliderShape& b, glm::vec2 positionA, glm::vec2 positionB);

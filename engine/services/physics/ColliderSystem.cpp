@@ -8,35 +8,10 @@
 
 namespace {
 
-bool circlesOverlap(float radiusA, float radiusB, glm::vec2 offset)
-{
-    const float reach = radiusA + radiusB;
-    return reach * reach >= offset.x * offset.x + offset.y * offset.y;
-}
-
 glm::vec2 clampIntoRectangle(glm::vec2 point, glm::vec2 centre, glm::vec2 size)
 {
     return glm::vec2(std::clamp(point.x, centre.x - size.x / 2.0f, centre.x + size.x / 2.0f),
                      std::clamp(point.y, centre.y - size.y / 2.0f, centre.y + size.y / 2.0f));
-}
-
-bool circleTouchesRectangle(float radius, glm::vec2 circleCentre, glm::vec2 size, glm::vec2 rectangleCentre)
-{
-    // A negative size would make clamp's bounds cross, which is undefined.
-    const glm::vec2 absoluteSize(std::fabs(size.x), std::fabs(size.y));
-    const glm::vec2 nearest = clampIntoRectangle(circleCentre, rectangleCentre, absoluteSize);
-    if (nearest == circleCentre) {
-        return true;
-    }
-    const glm::vec2 gap = circleCentre - nearest;
-    return gap.x * gap.x + gap.y * gap.y <= radius * radius;
-}
-
-bool rectanglesOverlap(glm::vec2 sizeA, glm::vec2 sizeB, glm::vec2 offset)
-{
-    const float reachX = (sizeA.x + sizeB.x) / 2.0f;
-    const float reachY = (sizeA.y + sizeB.y) / 2.0f;
-    return offset.x * offset.x <= reachX * reachX && offset.y * offset.y <= reachY * reachY;
 }
 
 } // namespace
@@ -75,22 +50,7 @@ bool ColliderSystem::collide(const Collider* a, const Collider* b, glm::vec2 pos
     if (a == nullptr || b == nullptr || !a->enable || !b->enable) {
         return false;
     }
-    const std::optional<glm::vec2> rectangleA = rectangleSizeOf(*a);
-    const std::optional<glm::vec2> rectangleB = rectangleSizeOf(*b);
-    if (rectangleA && rectangleB) {
-        return rectanglesOverlap(*rectangleA, *rectangleB, positionA - positionB);
-    }
-    if (rectangleA) {
-        const std::optional<float> radiusB = circleRadiusOf(*b);
-        return radiusB && circleTouchesRectangle(*radiusB, positionB, *rectangleA, positionA);
-    }
-    if (rectangleB) {
-        const std::optional<float> radiusA = circleRadiusOf(*a);
-        return radiusA && circleTouchesRectangle(*radiusA, positionA, *rectangleB, positionB);
-    }
-    const std::optional<float> radiusA = circleRadiusOf(*a);
-    const std::optional<float> radiusB = circleRadiusOf(*b);
-    return radiusA && radiusB && circlesOverlap(*radiusA, *radiusB, positionA - positionB);
+    return shapesOverlap(shapeOf(*a), shapeOf(*b), positionA, positionB);
 }
 
 glm::vec2 ColliderSystem::pushCircleOutOfRect(Core::EntityId rectEntity, Core::EntityId circleEntity)
@@ -180,20 +140,20 @@ void ColliderSystem::Update(float dt)
 
     struct Placed {
         Core::EntityId id;
-        Collider* collider;
         Transform* transform;
+        ColliderShape shape;
     };
-    // Nothing this search does adds or removes components, so the pointers gathered
-    // here stay valid for the whole search.
+    // This search changes no component and no flag, so the enabled colliders, shapes
+    // and pointers gathered here hold for the whole search.
     std::vector<Placed> circleEntities;
     std::vector<Placed> triggers;
     std::vector<Placed> rectangleEntities;
     circles.forEach([&](Core::EntityId id, ColliderCircle& circle) {
         if (circle.enable) {
             if (std::optional<Transform*> transform = transforms.get(id)) {
-                circleEntities.push_back({id, &circle, *transform});
+                circleEntities.push_back({id, *transform, shapeOf(circle)});
                 if (circle.noResolve) {
-                    triggers.push_back({id, &circle, *transform});
+                    triggers.push_back(circleEntities.back());
                 }
             }
         }
@@ -202,9 +162,9 @@ void ColliderSystem::Update(float dt)
     rectangles.forEach([&](Core::EntityId id, ColliderRect& rectangle) {
         if (rectangle.enable) {
             if (std::optional<Transform*> transform = transforms.get(id)) {
-                rectangleEntities.push_back({id, &rectangle, *transform});
+                rectangleEntities.push_back({id, *transform, shapeOf(rectangle)});
                 if (rectangle.noResolve) {
-                    triggers.push_back({id, &rectangle, *transform});
+                    triggers.push_back(rectangleEntities.back());
                 }
             }
         }
@@ -215,7 +175,7 @@ void ColliderSystem::Update(float dt)
     for (const Placed& circle : circleEntities) {
         for (const Placed& trigger : triggers) {
             if (trigger.id != circle.id &&
-                collide(circle.collider, trigger.collider, circle.transform->m_pos, trigger.transform->m_pos)) {
+                shapesOverlap(circle.shape, trigger.shape, circle.transform->m_pos, trigger.transform->m_pos)) {
                 addContact(circle.id, trigger.id);
             }
         }
@@ -224,7 +184,7 @@ void ColliderSystem::Update(float dt)
     for (const Placed& rectangle : rectangleEntities) {
         for (const Placed& other : rectangleEntities) {
             if (other.id != rectangle.id &&
-                collide(rectangle.collider, other.collider, rectangle.transform->m_pos, other.transform->m_pos)) {
+                shapesOverlap(rectangle.shape, other.shape, rectangle.transform->m_pos, other.transform->m_pos)) {
                 addContact(rectangle.id, other.id);
             }
         }

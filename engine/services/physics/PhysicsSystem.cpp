@@ -65,19 +65,22 @@ void PhysicsSystem::gatherWorld()
     ColliderSystem& colliders = *m_colliderSystem;
     table<PhysicComponent>().forEach([&](Core::EntityId id, PhysicComponent& body) {
         if (std::optional<Transform*> transform = transforms.get(id)) {
-            m_bodies.push_back({id, &body, nullptr, colliders.getCollider(id), *transform});
+            Collider* shape = colliders.getCollider(id);
+            m_bodies.push_back({id, &body, nullptr, shape, *transform, shape ? shapeOf(*shape) : ColliderShape()});
         }
         return false;
     });
     colliders.table<ColliderRect>().forEach([&](Core::EntityId id, ColliderRect& rectangle) {
         if (std::optional<Transform*> transform = transforms.get(id)) {
-            m_rectangles.push_back({id, nullptr, &rectangle, colliders.getCollider(id), *transform});
+            Collider* shape = colliders.getCollider(id);
+            m_rectangles.push_back(
+                {id, nullptr, &rectangle, shape, *transform, shape ? shapeOf(*shape) : ColliderShape()});
         }
         return false;
     });
     colliders.table<ColliderCircle>().forEach([&](Core::EntityId id, ColliderCircle& circle) {
         if (std::optional<Transform*> transform = transforms.get(id)) {
-            m_circles.push_back({id, nullptr, &circle, &circle, *transform});
+            m_circles.push_back({id, nullptr, &circle, &circle, *transform, shapeOf(circle)});
         }
         return false;
     });
@@ -166,9 +169,12 @@ void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider,
 void PhysicsSystem::testBodies(Core::EntityId self, PhysicComponent& body, Collider& collider,
                                const Transform& transform)
 {
+    const ColliderShape form = shapeOf(collider);
     for (const Placed& other : m_bodies) {
-        if (other.id == self ||
-            !ColliderSystem::collide(&collider, other.shape, transform.m_pos, other.transform->m_pos)) {
+        // collide() on the shapes taken for this step; the flags are read live, as a
+        // projectile is disarmed during the pass.
+        if (other.id == self || other.shape == nullptr || !collider.enable || !other.shape->enable ||
+            !shapesOverlap(form, other.form, transform.m_pos, other.transform->m_pos)) {
             continue;
         }
         resolveContact(self, other.id);
@@ -186,12 +192,14 @@ void PhysicsSystem::testBodies(Core::EntityId self, PhysicComponent& body, Colli
 void PhysicsSystem::testObstacles(const std::vector<Placed>& obstacles, Core::EntityId self,
                                   const PhysicComponent& body, Collider& collider, const Transform& transform)
 {
+    const ColliderShape form = shapeOf(collider);
     for (const Placed& obstacle : obstacles) {
         const Collider& own = *obstacle.own;
-        if (obstacle.id == self || own.physics || own.noResolve || !own.enable) {
+        if (obstacle.id == self || own.physics || own.noResolve || !own.enable || obstacle.shape == nullptr) {
             continue;
         }
-        if (ColliderSystem::collide(&collider, obstacle.shape, transform.m_pos, obstacle.transform->m_pos)) {
+        if (collider.enable && obstacle.shape->enable &&
+            shapesOverlap(form, obstacle.form, transform.m_pos, obstacle.transform->m_pos)) {
             resolveContact(self, obstacle.id);
             postContact(self, obstacle.id, body.type, 0);
         }

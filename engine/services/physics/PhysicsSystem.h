@@ -58,6 +58,8 @@ private:
         Collider* own;
         Collider* shape;
         Transform* transform;
+        // shape's form and size, taken once per step.
+        ColliderShape form;
     };
 
     void gatherWorld();

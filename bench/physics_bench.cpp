@@ -1,0 +1,134 @@
+// One frame of physics and collision (the physics step, then the collider system's
+// contact search, with the message queue's frame start) for 1k and 10k circle bodies
+// spread over the arena, with a few fixed obstacles and triggers. Every body is
+// tested against every other body and every obstacle, so the cost grows with the
+// square of the body count: compare the per-body time of the two sizes, and the
+// baseline, a bare all-pairs circle test of the same bodies measured in the same run.
+#include "engine/core/EntityManager.h"
+#include "engine/core/MessageSystem.h"
+#include "engine/core/TimeChannels.h"
+#include "engine/core/TransformSystem.h"
+#include "engine/data/NameComponent.h"
+#include "engine/services/physics/PhysicsRecords.h"
+#include "engine/services/physics/PhysicsSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float frame = 1.0f / 60.0f;
+constexpr float bodyRadius = 0.01f;
+constexpr int obstacleCount = 16;
+
+struct World {
+    explicit World(int bodyCount)
+    {
+        manager->addTable(std::make_shared<Core::ComponentTable<Transform>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<ParentComponent>>());
+        manager->addTable(std::make_shared<Core::ComponentSparseTable<DeriveComponent>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<SubTexture>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<NameComponent>>());
+        addPhysicsContainers(*manager);
+        transforms = std::make_shared<TransformSystem>(manager);
+        colliders = std::make_shared<ColliderSystem>(manager, transforms);
+        messages = std::make_shared<MessageSystem>(manager);
+        physics = std::make_shared<PhysicsSystem>(manager, transforms, colliders, messages);
+
+        std::mt19937 random(12345);
+        std::uniform_real_distribution<float> across(-2.4f, 2.4f);
+        std::uniform_real_distribution<float> upDown(-0.8f, 1.25f);
+        std::uniform_real_distribution<float> speed(-0.5f, 0.5f);
+        for (int index = 0; index < bodyCount; ++index) {
+            const Core::EntityId id = place({across(random), upDown(random)}, "Body");
+            PhysicComponent body;
+            body.type = ArenaBody;
+            body.m_vel = {speed(random), speed(random)};
+            body.m_elasticity = 0.5f;
+            manager->getTable<PhysicComponent>()->set(id, body);
+            ColliderCircle circle;
+            circle.radius = bodyRadius;
+            circle.mobile = true;
+            circle.physics = true;
+            circle.enable = true;
+            manager->getTable<ColliderCircle>()->set(id, circle);
+        }
+        for (int index = 0; index < obstacleCount; ++index) {
+            const Core::EntityId id = place({across(random), upDown(random)}, "Obstacle");
+            ColliderRect rectangle;
+            rectangle.type = 1;
+            rectangle.m_wh = {0.2f, 0.2f};
+            rectangle.enable = true;
+            // Half of them are triggers, found by the collider system's search.
+            rectangle.noResolve = index % 2 == 0;
+            manager->getTable<ColliderRect>()->set(id, rectangle);
+        }
+    }
+
+    Core::EntityId place(glm::vec2 position, const char* name)
+    {
+        const Core::EntityId id = manager->createEntity();
+        Transform transform;
+        transform.m_pos = position;
+        transform.m_scale = {1, 1};
+        manager->getTable<Transform>()->set(id, transform);
+        manager->getTable<NameComponent>()->set(id, NameComponent{name});
+        return id;
+    }
+
+    std::shared_ptr<Core::EntityManager> manager = std::make_shared<Core::EntityManager>();
+    std::shared_ptr<TransformSystem> transforms;
+    std::shared_ptr<ColliderSystem> colliders;
+    std::shared_ptr<MessageSystem> messages;
+    std::shared_ptr<PhysicsSystem> physics;
+};
+
+void BM_PhysicsAndCollisionStep(benchmark::State& state)
+{
+    const int bodyCount = static_cast<int>(state.range(0));
+    World world(bodyCount);
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    for (auto _ : state) {
+        world.messages->run(Core::Phases::FrameStart);
+        world.physics->Update(frame);
+        world.colliders->Update(frame);
+    }
+    state.SetItemsProcessed(state.iterations() * bodyCount);
+    state.SetComplexityN(bodyCount);
+    state.counters["queued"] = static_cast<double>(world.messages->m_messages.size());
+}
+BENCHMARK(BM_PhysicsAndCollisionStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The least any all-against-all step must do: every ordered pair's circle test on
+// plain positions, with nothing else.
+void BM_Baseline_AllPairsCircleTest(benchmark::State& state)
+{
+    const int bodyCount = static_cast<int>(state.range(0));
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> across(-2.4f, 2.4f);
+    std::vector<glm::vec2> positions(static_cast<std::size_t>(bodyCount));
+    for (glm::vec2& position : positions) {
+        position = {across(random), across(random) / 2.0f};
+    }
+    const float reach = 2.0f * bodyRadius;
+    for (auto _ : state) {
+        long touching = 0;
+        for (const glm::vec2& a : positions) {
+            for (const glm::vec2& b : positions) {
+                const glm::vec2 offset = a - b;
+                touching += reach * reach >= offset.x * offset.x + offset.y * offset.y ? 1 : 0;
+            }
+        }
+        benchmark::DoNotOptimize(touching);
+    }
+    state.SetItemsProcessed(state.iterations() * bodyCount);
+    state.SetComplexityN(bodyCount);
+}
+BENCHMARK(BM_Baseline_AllPairsCircleTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+} // namespace
