@@ -143,6 +143,22 @@ TEST_F(SceneTest, ReferencesResolveOnlyWhileTheirSceneHoldsTheObject)
     EXPECT_EQ(nameOf(idOf("room.json=Table")), "Table");
 }
 
+TEST_F(SceneTest, SceneFilesWriteBackAsNodes)
+{
+    loadScene("room.json", "room.json");
+    nlohmann::json written;
+    ArchetypeInfo& sceneType = m_archetypes->m_types.at("Scene");
+    sceneType.m_write(written, m_archetypes->m_archetypes.at("room.json").m_value, *m_archetypes, "room.json",
+                      sceneType.m_context);
+    ASSERT_TRUE(written.is_array());
+    EXPECT_EQ(written.at(0), nlohmann::json::parse(R"({"Name": "Table", "Archetype": "Table", "Count": 3,
+                                                       "Transform": []})"));
+    const nlohmann::json& scattered = written.at(5);
+    EXPECT_EQ(scattered.at("Transform").at(0).at("Type"), "RandomizeTransform");
+    EXPECT_EQ(scattered.at("Transform").at(1).at("Data"),
+              nlohmann::json::parse(R"({"Name": {"ArchetypeName": "Transform - AddToEntity - room.json - Name"}})"));
+}
+
 TEST_F(SceneTest, SceneFunctorRunsItsStepsOnEveryCall)
 {
     auto steps = createSceneFunctor(m_archetypes, {LoadScene{DataTest::fixturePath("room.json"), "room.json", false},
