@@ -55,6 +55,8 @@ GL::MaterialKey textMaterialKey(const Font& font, const GL::ProgramKey& program,
 TextComponent makeTextComponent(const TextComponentRead& read, ArchetypeManager&,
                                 std::shared_ptr<TextSystem>& textSystem, std::monostate&) {
     if (!textSystem) throw std::runtime_error("\"C: Text\" was registered without a text system");
+    // The program first: without it the font's atlas would be built for nothing.
+    const GL::ProgramKey& program = textSystem->textProgram();
     TextComponent text;
     text.m_color = read.m_color;
     text.m_text = read.m_text;
@@ -65,9 +67,13 @@ TextComponent makeTextComponent(const TextComponentRead& read, ArchetypeManager&
     text.m_rotation = read.m_rotation;
     const Font& font = text.m_font.get();
     text.m_material = GL::MaterialHandle::acquire(
-        textMaterialKey(font, textSystem->textProgram(), read.m_layer));
+        textMaterialKey(font, program, read.m_layer));
     text.m_dirty = true;
     return text;
+}
+
+void registerTextContainers(Core::EntityManager& entities) {
+    entities.getOrCreateTable<Core::ComponentTable<TextComponent>>();
 }
 
 void registerTextRecords(ArchetypeManager& manager, std::shared_ptr<TextSystem> textSystem) {

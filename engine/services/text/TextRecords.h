@@ -32,6 +32,8 @@ GL::MaterialKey textMaterialKey(const Font& font, const GL::ProgramKey& program,
 TextComponent makeTextComponent(const TextComponentRead& read, ArchetypeManager& manager,
                                 std::shared_ptr<TextSystem>& textSystem, std::monostate& instance);
 
-// Registers "C: Text" with the text system as its context. The TextComponent container
-// is the entity manager's to create, before the text system is built.
+// The TextComponent container (dense), which the text system binds: call before making it.
+void registerTextContainers(Core::EntityManager& entities);
+
+// Registers "C: Text" with the text system as its context.
 void registerTextRecords(ArchetypeManager& manager, std::shared_ptr<TextSystem> textSystem);
