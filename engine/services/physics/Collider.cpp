@@ -33,6 +33,22 @@ bool rectanglesOverlap(glm::vec2 sizeA, glm::vec2 sizeB, glm::vec2 offset)
 
 } // namespace
 
+Collider::Collider(const Collider& other, ColliderKind kind)
+    : type(other.type), mobile(other.mobile), physics(other.physics), enable(other.enable),
+      noResolve(other.noResolve), m_kind(kind)
+{
+}
+
+Collider& Collider::operator=(const Collider& other)
+{
+    type = other.type;
+    mobile = other.mobile;
+    physics = other.physics;
+    enable = other.enable;
+    noResolve = other.noResolve;
+    return *this;
+}
+
 bool isRectangleShape(const Collider& collider)
 {
     return collider.kind() == ColliderKind::Rect && collider.type != 0;

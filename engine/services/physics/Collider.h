@@ -9,7 +9,8 @@
 
 #include <glm/vec2.hpp>
 
-// Which component a Collider is the first part of; set by that component's constructor.
+// Which component a Collider is the first part of; set by that component's constructors
+// and never copied across kinds, so the shape tests never read a size an object lacks.
 enum class ColliderKind : std::uint8_t {
     // A bare Collider: it has no size and collides with nothing.
     Plain,
@@ -20,6 +21,10 @@ enum class ColliderKind : std::uint8_t {
 
 struct Collider {
     Collider() = default;
+    // A copy of only the Collider part is a bare collider: it has no size to read.
+    Collider(const Collider& other) : Collider(other, ColliderKind::Plain) {}
+    // Assignment copies the flags and keeps what this object is.
+    Collider& operator=(const Collider& other);
 
     // Shape used by the tests: 0 circle, other values rectangle.
     char type = 0;
@@ -36,6 +41,7 @@ struct Collider {
 
 protected:
     explicit Collider(ColliderKind kind) : m_kind(kind) {}
+    Collider(const Collider& other, ColliderKind kind);
 
 private:
     ColliderKind m_kind = ColliderKind::Plain;
@@ -43,17 +49,26 @@ private:
 
 struct ColliderCircle : Collider {
     ColliderCircle() : Collider(ColliderKind::Circle) {}
+    ColliderCircle(const ColliderCircle& other) : Collider(other, ColliderKind::Circle), radius(other.radius) {}
+    ColliderCircle& operator=(const ColliderCircle& other) = default;
     float radius = 0.0f;
 };
 
 struct ColliderRect : Collider {
     ColliderRect() : Collider(ColliderKind::Rect) {}
+    ColliderRect(const ColliderRect& other) : Collider(other, ColliderKind::Rect), m_wh(other.m_wh) {}
+    ColliderRect& operator=(const ColliderRect& other) = default;
     // Width and height, world units.
     glm::vec2 m_wh{0.0f, 0.0f};
 };
 
 struct ColliderEllipse : Collider {
     ColliderEllipse() : Collider(ColliderKind::Ellipse) {}
+    ColliderEllipse(const ColliderEllipse& other)
+        : Collider(other, ColliderKind::Ellipse), radius(other.radius), coefficients(other.coefficients)
+    {
+    }
+    ColliderEllipse& operator=(const ColliderEllipse& other) = default;
     float radius = 0.0f;
     float coefficients = 0.0f;
 };

@@ -136,6 +136,25 @@ TEST(Collide, MissingOrDisabledCollidersNeverCollide)
     EXPECT_FALSE(ColliderSystem::collide(&disabled, &enabled, {0, 0}, {0, 0}));
 }
 
+TEST(Collide, ACopyOfOnlyTheColliderPartHasNoShape)
+{
+    ColliderRect source = rectangle(1, 1);
+    source.mobile = true;
+    const Collider& base = source;
+    const Collider sliced = base;
+    EXPECT_EQ(sliced.kind(), ColliderKind::Plain);
+    EXPECT_TRUE(sliced.mobile);
+    EXPECT_FALSE(ColliderSystem::collide(&sliced, &source, {0, 0}, {0, 0}));
+
+    ColliderRect copy = source;
+    EXPECT_EQ(copy.kind(), ColliderKind::Rect);
+    EXPECT_EQ(copy.m_wh, glm::vec2(1, 1));
+    ColliderCircle assigned;
+    static_cast<Collider&>(assigned) = source;
+    EXPECT_EQ(assigned.kind(), ColliderKind::Circle);
+    EXPECT_TRUE(assigned.mobile);
+}
+
 TEST(SeparateCircles, OnlyAMobileFirstCircleMoves)
 {
     ColliderCircle mobile = circle(0.5f);
