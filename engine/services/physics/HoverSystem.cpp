@@ -9,7 +9,8 @@
 
 HoverSystem::HoverSystem(std::shared_ptr<Core::EntityManager> manager,
                          std::shared_ptr<TransformSystem> transformSystem, CursorSource cursor, ViewSource view)
-    : Core::System<HoverComponent, Transform>(std::move(manager)), m_transformSystem(std::move(transformSystem)),
+    : Core::System<HoverComponent, Transform>(manager),
+      m_transformSystem(transformSystem ? std::move(transformSystem) : std::make_shared<TransformSystem>(manager)),
       m_cursor(std::move(cursor)), m_view(std::move(view))
 {
 }

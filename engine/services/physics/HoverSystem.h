@@ -44,6 +44,8 @@ public:
     // input state; tests and tools that inject their own sources need neither.
     inline HoverSystem(std::shared_ptr<Core::EntityManager> manager,
                        std::shared_ptr<GL::GraphicsSystem> graphicsSystem);
+    // Injected sources; a null transform system is replaced by one of its own. Without
+    // a cursor or a view nothing is hovered.
     HoverSystem(std::shared_ptr<Core::EntityManager> manager, std::shared_ptr<TransformSystem> transformSystem,
                 CursorSource cursor, ViewSource view);
 
