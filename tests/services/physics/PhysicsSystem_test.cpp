@@ -15,7 +15,7 @@ namespace {
 
 constexpr float frame = 1.0f / 60.0f;
 
-struct BodySpec {
+struct BodyPlan {
     glm::vec2 position{0, 0};
     glm::vec2 velocity{0, 0};
     std::int32_t type = ArenaBody;
@@ -62,18 +62,18 @@ protected:
         return id;
     }
 
-    Core::EntityId addBody(const BodySpec& spec)
+    Core::EntityId addBody(const BodyPlan& plan)
     {
-        const Core::EntityId id = place(spec.position, spec.name);
+        const Core::EntityId id = place(plan.position, plan.name);
         PhysicComponent body;
-        body.type = static_cast<entityType>(spec.type);
-        body.m_vel = spec.velocity;
-        body.m_elasticity = spec.elasticity;
-        body.m_mass = spec.mass;
+        body.type = static_cast<entityType>(plan.type);
+        body.m_vel = plan.velocity;
+        body.m_elasticity = plan.elasticity;
+        body.m_mass = plan.mass;
         manager->getTable<PhysicComponent>()->set(id, body);
         ColliderCircle collider;
-        collider.radius = spec.radius;
-        collider.mobile = spec.mobile;
+        collider.radius = plan.radius;
+        collider.mobile = plan.mobile;
         collider.physics = true;
         collider.enable = true;
         manager->getTable<ColliderCircle>()->set(id, collider);
