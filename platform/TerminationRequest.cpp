@@ -1,0 +1,22 @@
+#include "platform/TerminationRequest.h"
+
+#include <csignal>
+
+namespace Platform {
+
+namespace {
+
+volatile std::sig_atomic_t requested = 0;
+
+void noteTerminationRequest(int) { requested = 1; }
+
+}  // namespace
+
+void installTerminationRequest() {
+    std::signal(SIGTERM, noteTerminationRequest);
+    std::signal(SIGINT, noteTerminationRequest);
+}
+
+bool terminationRequested() { return requested != 0; }
+
+}  // namespace Platform
