@@ -203,21 +203,38 @@ void GraphicsSystem::setFullscreen(bool on) {
 }
 
 Core::SystemStatus GraphicsSystem::renderGraphics() {
+    queueInstances();
+    glClear(GL_COLOR_BUFFER_BIT);
+    collectAndUpload();
+    drawMaterials();
+    return Core::SystemStatus::Continue;
+}
+
+void GraphicsSystem::queueInstances() {
     Core::EntityManager& manager = *entityManager();
-    TransformSystem& transforms = *m_transformSystem;
+    const TransformSystem& transforms = *m_transformSystem;
     Core::ComponentContainer<RandomComponent>& randoms = table<RandomComponent>();
     Core::ComponentContainer<ColorComponent>& colors = table<ColorComponent>();
     const auto subTextureTable = manager.findTable(Core::typeHashOf<SubTexture>());
     auto* subTextures = static_cast<Core::ComponentContainer<SubTexture>*>(subTextureTable.get());
 
+    // Neighbouring sprites mostly share material and mesh: their batch is looked up once.
+    ResourceId lastMaterial = 0;
+    const MeshHandle* lastMesh = nullptr;
+    std::vector<InstanceData>* batch = nullptr;
     table<GraphicsComponent>().forEach([&](Core::EntityId id, GraphicsComponent& graphics) {
         if (!graphics.m_enabled) return false;
-        graphics.m_material.get().addInstance(graphics.m_mesh, instanceOf(id, transforms, randoms, colors, subTextures));
+        if (batch == nullptr || graphics.m_material.id() != lastMaterial || !(graphics.m_mesh == *lastMesh)) {
+            batch = &graphics.m_material.get().batchFor(graphics.m_mesh);
+            lastMaterial = graphics.m_material.id();
+            lastMesh = &graphics.m_mesh;
+        }
+        batch->push_back(instanceOf(id, transforms, randoms, colors, subTextures));
         return false;
     });
+}
 
-    glClear(GL_COLOR_BUFFER_BIT);
-
+void GraphicsSystem::collectAndUpload() {
     auto& materials = ResourceCache<Material, MaterialKey>::instance();
     materials.forEach([this](ResourceId id, auto& entry) { m_drawOrder.emplace(entry.resource->m_layer, id); });
 
@@ -230,8 +247,11 @@ Core::SystemStatus GraphicsSystem::renderGraphics() {
         ++it;
     }
     m_instanceBuffer.upload();
+}
+
+void GraphicsSystem::drawMaterials() {
+    auto& materials = ResourceCache<Material, MaterialKey>::instance();
     for (const auto& [layer, id] : m_drawOrder) drawMaterial(materials.get(id), m_instanceBuffer, *this);
-    return Core::SystemStatus::Continue;
 }
 
 void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& graphics) {

@@ -36,8 +36,16 @@ public:
 
     // Opens the window and the context (phase 0).
     Core::SystemStatus init();
-    // Draws every enabled graphics component and the instances others queued (phase 4).
+    // Draws every enabled graphics component and the instances others queued (phase 4):
+    // queueInstances, clear, collectAndUpload, drawMaterials.
     Core::SystemStatus renderGraphics();
+    // Adds one instance per enabled graphics component to its material.
+    void queueInstances();
+    // Fixes the draw order, moves every material's instances into the shared buffer and
+    // uploads it.
+    void collectAndUpload();
+    // One program switch per live material, one instanced draw per mesh it has instances of.
+    void drawMaterials();
     // Presents the frame and holds the frame rate at about m_frameRateCap (phase 5).
     void present();
     // Releases every GL object still alive and closes the window (phase 6).

@@ -54,6 +54,8 @@ public:
 
     // Queues one instance of the mesh for this frame.
     void addInstance(const MeshHandle& mesh, const InstanceData& instance);
+    // This frame's instances of the mesh, created empty when the mesh has none yet.
+    std::vector<InstanceData>& batchFor(const MeshHandle& mesh) { return m_batches[mesh]; }
     // Moves this frame's instances into the shared store and records one draw per mesh.
     void collectBatches(InstanceBuffer& buffer);
 
