@@ -92,6 +92,42 @@ std::size_t distinctColours() {
     return colours.size();
 }
 
+// Finds the top-level window titled "Tavora" and asks it to close, as a window manager
+// does when the user clicks its close button. False when there is no such window.
+bool askGameWindowToClose() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    bool sent = false;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) != 0) {
+        const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        for (unsigned int i = 0; i < count && !sent; ++i) {
+            char* title = nullptr;
+            if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
+                if (std::string(title) == "Tavora") {
+                    XEvent event{};
+                    event.xclient.type = ClientMessage;
+                    event.xclient.window = children[i];
+                    event.xclient.message_type = protocols;
+                    event.xclient.format = 32;
+                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+                    event.xclient.data.l[1] = CurrentTime;
+                    sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
+                }
+                XFree(title);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
+
 // GLFW loads X extension libraries itself and unloads them when it terminates; memory
 // they keep for the display then looks leaked to a sanitizer build's leak checker. Loaded
 // from the start, they stay mapped and that memory stays referenced.
@@ -131,6 +167,19 @@ TEST_F(TavoraProgramTest, ShowsTheDemoSceneAndStopsCleanlyWhenAsked) {
     EXPECT_GE(colours, 12u) << "the window shows too few colours to be the drawn scene";
 
     kill(child.pid, SIGTERM);
+    EXPECT_EQ(waitForExit(child, std::chrono::seconds(30)), 0) << contents(output);
+}
+
+TEST_F(TavoraProgramTest, ClosingTheWindowEndsTheGameWithSuccess) {
+    const auto output = folder.path() / "output.txt";
+    const Child child = start(output);
+    ASSERT_GT(child.pid, 0);
+    bool asked = false;
+    for (int attempt = 0; attempt < 100 && !asked; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        asked = askGameWindowToClose();
+    }
+    EXPECT_TRUE(asked) << "no window titled Tavora appeared";
     EXPECT_EQ(waitForExit(child, std::chrono::seconds(30)), 0) << contents(output);
 }
 

@@ -6,7 +6,9 @@
 #include <GLFW/glfw3.h>
 #include <stb_image_write.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "engine/core/Logger.h"
@@ -80,6 +82,56 @@ TEST_F(GraphicsSystemTest, HigherLayersCoverLowerOnesWhateverTheirIds) {
     scene.render();
     EXPECT_TRUE(near(scene.at({0.1f, 0.0f}), 0, 0, 255)) << scene.at({0.1f, 0.0f});
     EXPECT_TRUE(near(scene.at({0.6f, 0.0f}), 255, 255, 0)) << scene.at({0.6f, 0.0f});
+
+    // On one layer the material with the larger id is drawn later, over the other.
+    const GL::MaterialHandle sameLayer = GL::MaterialHandle::acquire(
+        GL::MaterialKey{GL::TextureKey(GL::TextureRead{"none.png"}), GlTest::colorProgram(), 2});
+    ASSERT_GT(sameLayer.id(), top.id());
+    scene.sprite(sameLayer, {-0.25f, 0.0f}, {1.0f, 1.0f}, glm::vec4(1, 0, 1, 1));
+    scene.render();
+    EXPECT_TRUE(near(scene.at({-0.1f, 0.0f}), 255, 0, 255)) << scene.at({-0.1f, 0.0f});
+}
+
+TEST_F(GraphicsSystemTest, AnEmptyFrameIsClearedAndMakesNoBuffer) {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    scene.render();
+    EXPECT_FALSE(scene.m_graphics->m_instanceBuffer.m_created);
+    EXPECT_TRUE(near(scene.at({0.0f, 0.0f}), 0, 0, 0));
+}
+
+TEST_F(GraphicsSystemTest, ResizingMovesTheViewportAtOnceAndTheSizeAtTheNextUpdate) {
+    glfwSetWindowSize(scene.m_graphics->m_window, 320, 180);
+    for (int poll = 0; poll < 50; ++poll) {
+        glfwPollEvents();
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (viewport[2] == 320) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 180);
+    EXPECT_EQ(scene.m_graphics->m_windowSize[0], GlTest::windowWidth) << "refreshed only in phase 3";
+    scene.m_graphics->run(Core::Phases::Update);
+    EXPECT_EQ(scene.m_graphics->m_windowSize[0], 320);
+    EXPECT_EQ(scene.m_graphics->m_worldScale, glm::vec2(0.375f, 0.6666667f));
+}
+
+TEST_F(GraphicsSystemTest, PixelBuffersBecomeArrayTexturesAndShortBuffersAreRefused) {
+    GL::TextureDataKey key;
+    key.m_data = GL::registerTextureData(std::vector<unsigned char>(2 * 2 * 3, 200));
+    key.m_width = 2;
+    key.m_height = 2;
+    key.m_layers = 3;
+    const GL::TextureHandle texture = GL::TextureHandle::acquire(key);
+    EXPECT_EQ(texture.get().m_target, GL::glTexture2DArray);
+    EXPECT_EQ(texture.get().m_width, 2);
+    EXPECT_NE(texture.get().m_id, 0u);
+
+    GL::TextureDataKey tooShort = key;
+    tooShort.m_data = GL::registerTextureData(std::vector<unsigned char>(5, 0));
+    EXPECT_THROW(GL::TextureHandle::acquire(tooShort), std::runtime_error);
 }
 
 TEST_F(GraphicsSystemTest, SamplesTheTextureTopRowUpAndTintsIt) {
