@@ -18,12 +18,17 @@
 #include "engine/services/gl/ScreenShakeSystem.h"
 #include "engine/services/input/InputManager.h"
 #include "engine/services/input/InputState.h"
+#include "engine/services/text/Font.h"
+#include "engine/services/text/TextRecords.h"
+#include "engine/services/text/TextSystem.h"
+#include "engine/services/time/TimingSystem.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TerminationRequest.h"
 
 namespace {
 
 constexpr int keyV = 86;  // GLFW_KEY_V: the test shake
+constexpr const char* gameFont = "Assets/Fonts/GameFont-Regular.ttf";
 
 // Exit statuses besides success.
 constexpr int exitNoDisplay = 3;
@@ -60,30 +65,36 @@ int runGame() {
     auto entities = std::make_shared<Core::EntityManager>();
     addDataModelContainers(*entities);
     GL::registerGraphicsContainers(*entities);
+    registerTextContainers(*entities);
 
     auto archetypes = std::make_shared<ArchetypeManager>();
     auto transforms = std::make_shared<TransformSystem>(entities);
     auto graphics = std::make_shared<GL::GraphicsSystem>(entities, transforms);
     auto input = std::make_shared<InputManager>(entities, graphics);
+    auto timing = std::make_shared<Core::TimingSystem>(entities, archetypes, nullptr, nullptr);
+    auto text = std::make_shared<TextSystem>(entities, graphics, transforms, archetypes);
     auto shake = std::make_shared<ScreenShakeSystem>(entities, graphics);
     shake->m_testShakePressed = [] { return inputsEnabled && keysDown[keyV] != 0 && keysDownLastFrame[keyV] == 0; };
 
     registerDataModelRecords(*archetypes, entities);
     GL::registerGraphicsRecords(*archetypes, *entities, graphics);
+    registerTextRecords(*archetypes, text);
 
+    // The text system queues its glyphs in phase 4 before the graphics system draws.
     const Core::RunList runList = {
-        input,
-        Core::makeSimpleSystem(stopOnTerminationRequest, Core::Phases::Update),
-        graphics,
-        shake,
+        input, timing, Core::makeSimpleSystem(stopOnTerminationRequest, Core::Phases::Update), text, graphics, shake,
     };
     Core::SystemRunner runner(runList, {Core::Phases::FrameStart, Core::Phases::Update, Core::Phases::Render,
                                         Core::Phases::Present});
+
+    // The game font stays loaded for the whole run, so texts naming it share it.
+    FontHandle font;
 
     // Phase 6 closes the window (releasing GL objects while the context exists); then the
     // entities and scenes go, which breaks the manager's shared-pointer cycles.
     auto shutdown = [&] {
         Core::runAllSystems(runList, Core::Phases::Shutdown);
+        font.release();
         entities->clear();
         archetypes->shutdown();
     };
@@ -95,8 +106,10 @@ int runGame() {
         return exitStartFailed;
     }
     try {
+        font = FontHandle::acquire(gameFont);
         loadFirstData(archetypes);
         Core::runAllSystems(runList, Core::Phases::AfterFirstLoad);
+        timing->restartClock();
         runner.runLoop();
     } catch (...) {
         shutdown();

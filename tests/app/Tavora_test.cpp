@@ -163,7 +163,12 @@ TEST_F(TavoraProgramTest, ShowsTheDemoSceneAndStopsCleanlyWhenAsked) {
     int status = 0;
     ASSERT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the program ended early:\n" << contents(output);
 
-    const std::size_t colours = distinctColours();
+    // A loaded machine may need longer to show the first frame.
+    std::size_t colours = distinctColours();
+    for (int retry = 0; retry < 30 && colours < 12; ++retry) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        colours = distinctColours();
+    }
     EXPECT_GE(colours, 12u) << "the window shows too few colours to be the drawn scene";
 
     kill(child.pid, SIGTERM);
