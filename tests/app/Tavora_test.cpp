@@ -188,19 +188,26 @@ TEST_F(TavoraProgramTest, ClosingTheWindowEndsTheGameWithSuccess) {
     EXPECT_EQ(waitForExit(child, std::chrono::seconds(30)), 0) << contents(output);
 }
 
-TEST_F(TavoraProgramTest, WithoutADisplayItSaysSoAndFails) {
-    const auto output = folder.path() / "output.txt";
-    std::vector<std::string> environment;
-    for (const char* variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH", "HOME", "LD_PRELOAD"}) {
-        if (const char* value = std::getenv(variable)) environment.push_back(std::string(variable) + "=" + value);
+TEST_F(TavoraProgramTest, WithoutAUsableDisplayItSaysSoInOneLineAndFails) {
+    struct Case {
+        const char* display;  // null: DISPLAY unset
+        const char* message;
+    };
+    for (const Case& each : {Case{nullptr, "Tavora: no display"}, Case{":4321", "Tavora: could not open the game window"}}) {
+        const auto output = folder.path() / "output.txt";
+        std::vector<std::string> environment;
+        for (const char* variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH", "HOME", "LD_PRELOAD"}) {
+            if (const char* value = std::getenv(variable)) environment.push_back(std::string(variable) + "=" + value);
+        }
+        if (each.display != nullptr) environment.push_back(std::string("DISPLAY=") + each.display);
+        const Child child = start(output, &environment);
+        const int exitStatus = waitForExit(child, std::chrono::seconds(30));
+        EXPECT_NE(exitStatus, 0);
+        EXPECT_NE(exitStatus, -1) << "it must end by itself";
+        const std::string text = contents(output);
+        EXPECT_EQ(text.rfind(each.message, 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
-    const Child child = start(output, &environment);
-    const int exitStatus = waitForExit(child, std::chrono::seconds(30));
-    EXPECT_NE(exitStatus, 0);
-    EXPECT_NE(exitStatus, -1) << "it must end by itself";
-    const std::string text = contents(output);
-    EXPECT_NE(text.find("Tavora: no display"), std::string::npos) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 }  // namespace
