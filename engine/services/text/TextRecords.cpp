@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr unsigned int glClampToEdge = 33071;  // GL_CLAMP_TO_EDGE
+
 void readJustification(const nlohmann::json& data, const char* key, Justification& justification) {
     const auto found = data.find(key);
     if (found == data.end() || !found->is_string()) return;
@@ -39,8 +41,11 @@ GL::MaterialKey textMaterialKey(const Font& font, const GL::ProgramKey& program,
     atlas.m_internalFormat = GL::glR8;
     atlas.m_layers = Font::glyphCount;
     atlas.m_array = true;
-    atlas.m_wrapS = GL::glRepeat;
-    atlas.m_wrapT = GL::glRepeat;
+    // Clamped, not repeated: a glyph lies against the left edge of its cell, and with
+    // repeat the linear filter at a quad's right edge would blend that ink back in,
+    // leaving a speck after such glyphs.
+    atlas.m_wrapS = glClampToEdge;
+    atlas.m_wrapT = glClampToEdge;
     atlas.m_minFilter = GL::glLinearMipmapLinear;
     atlas.m_magFilter = GL::glLinearMipmapLinear;
     atlas.m_borderColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
