@@ -257,3 +257,24 @@ TEST(TextSystemStartUp, MissingProgramOrFontIsAClearError) {
         EXPECT_STREQ(error.what(), "Font could not be read");
     }
 }
+
+TEST(TextSystemStartUp, PackageWithoutTheTextMeshIsAClearError) {
+    TestSupport::ScopedWorkingDirectory workingDirectory(TAVORA_SOURCE_DIR);
+    TextWorld world(false);
+    ASSERT_TRUE(world.opened);
+    TestSupport::TempDirectory folder;
+    world.archetypes->loadArchetypeFile(folder.write("meshes.json", R"([{"Type": "MeshPackage", "Name": "BasicMeshPackage",
+        "Data": [{"Name": "OtherMesh", "Primative": 4, "Vertices": [
+            {"Position": [0, 0], "UV": [0, 0], "Color": [1, 1, 1, 1]}]}]}])")
+                                                .string());
+    world.archetypes->loadScene(world.archetypes,
+                                folder.write("base.json", R"([{"Name": "BasicMeshPackage", "Archetype": "BasicMeshPackage"}])")
+                                    .string(),
+                                "baseScene.json", true);
+    try {
+        world.text->run(Core::Phases::AfterFirstLoad);
+        ADD_FAILURE() << "phase 1 went on without the text mesh";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Text mesh \"BasicMesh\" is missing from baseScene.json=BasicMeshPackage");
+    }
+}
