@@ -153,6 +153,30 @@ TEST_F(GraphicsSystemTest, SamplesTheTextureTopRowUpAndTintsIt) {
     EXPECT_TRUE(near(scene.at({-2.25f, 0.25f}), 128, 128, 128, 10)) << scene.at({-2.25f, 0.25f});
 }
 
+TEST_F(GraphicsSystemTest, TheRandomValueReachesTheShaderBitForBit) {
+    // A program that shows the low three bytes of the random value as its colour.
+    TestSupport::TempDirectory folder;
+    std::ifstream spriteVertex(GlTest::shaderPath("sprite.vert"));
+    std::stringstream vertexText;
+    vertexText << spriteVertex.rdbuf();
+    std::string vertex = vertexText.str();
+    vertex.replace(vertex.find("out vec4 color;"), 15, "out vec4 color;\nflat out uint randomBits;");
+    vertex.replace(vertex.rfind('}'), 1, "    randomBits = instanceRandom;\n}");
+    const auto vertexPath = folder.write("random.vert", vertex);
+    const auto fragmentPath = folder.write(
+        "random.frag",
+        "#version 430 core\nflat in uint randomBits;\nout vec4 fragmentColor;\n"
+        "void main() { fragmentColor = vec4(vec3(uvec3(randomBits, randomBits >> 8, randomBits >> 16) & 255u) / 255.0, 1.0); }\n");
+    const GL::MaterialHandle material = GL::MaterialHandle::acquire(GL::MaterialKey{
+        std::nullopt, GL::ProgramKey{{vertexPath.string(), GL::glVertexShader}, {fragmentPath.string(), GL::glFragmentShader}}, 0});
+    ASSERT_TRUE(material.get().m_program.get().linked());
+
+    const Core::EntityId id = scene.sprite(material, {0.0f, 0.0f}, {1.0f, 1.0f});
+    scene.m_entities->getTable<RandomComponent>()->set(id, RandomComponent(0x7FC040FFu));  // a NaN as a float
+    scene.render();
+    EXPECT_TRUE(near(scene.at({0.0f, 0.0f}), 0xFF, 0x40, 0xC0, 1)) << scene.at({0.0f, 0.0f});
+}
+
 TEST_F(GraphicsSystemTest, TheCameraOffsetMovesTheWorld) {
     const GL::MaterialHandle material = colorMaterial(0);
     scene.sprite(material, {1.5f, 0.5f}, {0.5f, 0.5f}, glm::vec4(1, 0, 0, 1));
