@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -30,7 +31,20 @@ std::string readDisplayNumber(int fd) {
 
 }  // namespace
 
+void keepWindowLibrariesLoaded() {
+    static const bool loaded = [] {
+        setenv("LP_NUM_THREADS", "0", 0);
+        for (const char* library : {"libXcursor.so.1", "libXrandr.so.2", "libXinerama.so.1", "libXi.so.6",
+                                    "libXrender.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+            dlopen(library, RTLD_NOW | RTLD_NODELETE);
+        }
+        return true;
+    }();
+    (void)loaded;
+}
+
 XvfbDisplay::XvfbDisplay() {
+    keepWindowLibrariesLoaded();
     // Software rendering makes pixels reproducible whatever the machine has.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);

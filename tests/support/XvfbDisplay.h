@@ -8,6 +8,14 @@
 
 namespace TestSupport {
 
+// GLFW loads X extension libraries, and GLX Mesa's software driver, and unloads them
+// when it terminates; memory they keep for the display then looks leaked to the leak
+// checker, with a stack it can no longer name. Keeping them mapped keeps that memory
+// referenced. Also runs llvmpipe on the calling thread, so no worker thread is alive
+// while the leak checker stops the process at exit. Called by XvfbDisplay; safe to
+// call again.
+void keepWindowLibrariesLoaded();
+
 class XvfbDisplay {
 public:
     XvfbDisplay();

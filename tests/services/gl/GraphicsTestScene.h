@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
-#include <dlfcn.h>
 
 #include <array>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "engine/services/gl/GraphicsSystem.h"
 #include "engine/services/gl/RandomComponent.h"
 #include "tests/support/TempDirectory.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace GlTest {
 
@@ -54,27 +54,10 @@ inline std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
     return out << "(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ")";
 }
 
-// GLFW loads these X extension libraries, and GLX the software driver, itself and unloads
-// them when it terminates; memory they keep for the display then looks leaked to the leak
-// checker, with a stack it can no longer name. Keeping them mapped keeps it referenced.
-inline void keepWindowLibrariesLoaded() {
-    static const bool loaded = [] {
-        // Mesa's software renderer draws on the calling thread: no worker threads alive
-        // while the leak checker stops the process at exit.
-        setenv("LP_NUM_THREADS", "0", 0);
-        for (const char* library : {"libXcursor.so.1", "libXrandr.so.2", "libXinerama.so.1", "libXi.so.6", "libXrender.so.1",
-                                    "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-            dlopen(library, RTLD_NOW | RTLD_NODELETE);
-        }
-        return true;
-    }();
-    (void)loaded;
-}
-
 class Scene {
 public:
     Scene() {
-        keepWindowLibrariesLoaded();
+        TestSupport::keepWindowLibrariesLoaded();
         m_entities = std::make_shared<Core::EntityManager>();
         addDataModelContainers(*m_entities);
         GL::registerGraphicsContainers(*m_entities);
