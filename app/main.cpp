@@ -1,33 +1,21 @@
-// The game program's composition root: it builds the managers and systems, registers the
-// record types, loads the first data and runs the frame loop until the window closes.
+// The game program's composition root: it builds the managers, the settings and every
+// system, registers the record types, loads the first data, runs the frame loop until the
+// window closes or the game exits, and keeps the settings for the next run.
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <string>
 
-#include "engine/core/EntityManager.h"
+#include "app/DemoSystem.h"
+#include "app/EngineComposition.h"
 #include "engine/core/Logger.h"
-#include "engine/core/SystemRunner.h"
-#include "engine/core/TransformSystem.h"
-#include "engine/data/ArchetypeManager.h"
-#include "engine/data/DataModelRecords.h"
-#include "engine/services/gl/GraphicsRecords.h"
-#include "engine/services/gl/GraphicsSystem.h"
-#include "engine/services/gl/ScreenShakeSystem.h"
-#include "engine/services/input/InputManager.h"
-#include "engine/services/input/InputState.h"
 #include "engine/services/text/Font.h"
-#include "engine/services/text/TextRecords.h"
-#include "engine/services/text/TextSystem.h"
-#include "engine/services/time/TimingSystem.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TerminationRequest.h"
 
 namespace {
 
-constexpr int keyV = 86;  // GLFW_KEY_V: the test shake
 constexpr const char* gameFont = "Assets/Fonts/GameFont-Regular.ttf";
 
 // Exit statuses besides success.
@@ -49,12 +37,10 @@ Core::SystemStatus stopOnTerminationRequest() {
     return Core::SystemStatus::Stop;
 }
 
-// The first data: the shared records and meshes, then the demonstration scene.
-void loadFirstData(const std::shared_ptr<ArchetypeManager>& archetypes) {
-    archetypes->loadArchetypeFile("Data/basicArchetypes.json");
-    archetypes->loadScene(archetypes, "Data/baseScene.json", "baseScene.json", true);
-    archetypes->loadArchetypeFile("Data/demo/gl-demoArchetypes.json");
-    archetypes->loadScene(archetypes, "Data/demo/gl-demo.json", "gl-demo.json", false);
+void registerGameActions(ButtonSystem& buttons, Core::SystemRunner& runner) {
+    // The runner lives in runGame's frame until after the loop; the action map is
+    // cleared before it goes.
+    buttons.registerAction("ExitGame", [runner = &runner](Core::EntityId) { runner->m_running = false; });
 }
 
 int runGame() {
@@ -63,59 +49,66 @@ int runGame() {
     Platform::installTerminationRequest();
 
     auto entities = std::make_shared<Core::EntityManager>();
-    addDataModelContainers(*entities);
-    GL::registerGraphicsContainers(*entities);
-    registerTextContainers(*entities);
-
+    addEngineContainers(*entities);
     auto archetypes = std::make_shared<ArchetypeManager>();
-    auto transforms = std::make_shared<TransformSystem>(entities);
-    auto graphics = std::make_shared<GL::GraphicsSystem>(entities, transforms);
-    auto input = std::make_shared<InputManager>(entities, graphics);
-    auto timing = std::make_shared<Core::TimingSystem>(entities, archetypes, nullptr, nullptr);
-    auto text = std::make_shared<TextSystem>(entities, graphics, transforms, archetypes);
-    auto shake = std::make_shared<ScreenShakeSystem>(entities, graphics);
-    shake->m_testShakePressed = [] { return inputsEnabled && keysDown[keyV] != 0 && keysDownLastFrame[keyV] == 0; };
+    UserData userData = LoadUserData();
+    ControlsState controls(userData.Controls);
 
-    registerDataModelRecords(*archetypes, entities);
-    GL::registerGraphicsRecords(*archetypes, *entities, graphics);
-    registerTextRecords(*archetypes, text);
+    EngineSystems systems;
+    createCoreSystems(systems, entities, archetypes);
+    registerEngineRecords(*archetypes, entities, systems);
+    createInputAndPhysicsSystems(systems, entities);
+    auto demo = std::make_shared<DemoSystem>(entities, archetypes, &controls, systems.sound, systems.shake,
+                                             systems.timing);
 
-    // The text system queues its glyphs in phase 4 before the graphics system draws.
-    const Core::RunList runList = {
-        input, timing, Core::makeSimpleSystem(stopOnTerminationRequest, Core::Phases::Update), text, graphics, shake,
-    };
+    const Core::RunList runList = buildRunList(
+        systems, &controls, GameSlots{demo, Core::makeSimpleSystem(stopOnTerminationRequest, Core::Phases::Update)});
     Core::SystemRunner runner(runList, {Core::Phases::FrameStart, Core::Phases::Update, Core::Phases::Render,
                                         Core::Phases::Present});
+    runner.enableProfiling();
 
-    // The game font stays loaded for the whole run, so texts naming it share it.
     FontHandle font;
-
-    // Phase 6 closes the window (releasing GL objects while the context exists); then the
-    // entities and scenes go, which breaks the manager's shared-pointer cycles.
-    auto shutdown = [&] {
-        Core::runAllSystems(runList, Core::Phases::Shutdown);
-        font.release();
+    // After phase 6 has closed the window (releasing GL objects while the context
+    // exists): the actions, entities and scenes hold shared pointers to systems and to the
+    // archetype manager in cycles that only clearing them breaks.
+    auto releaseEverything = [&] {
+        systems.buttons->actions.clear();
         entities->clear();
         archetypes->shutdown();
+        font.release();
     };
 
     if (Core::runAllSystems(runList, Core::Phases::Initialize) == Core::SystemStatus::Stop) {
         // Without a window there is nothing to run the loop on.
         std::cerr << "Tavora: could not open the game window (see the log in " << currentLogFilePath() << ")\n";
-        shutdown();
+        Core::runAllSystems(runList, Core::Phases::Shutdown);
+        releaseEverything();
         return exitStartFailed;
     }
     try {
-        font = FontHandle::acquire(gameFont);
         loadFirstData(archetypes);
         Core::runAllSystems(runList, Core::Phases::AfterFirstLoad);
-        timing->restartClock();
+        startAudio(*systems.sound);
+        registerGameActions(*systems.buttons, runner);
+        demo->registerActions(*systems.buttons);
+        // Held for the whole run, so texts naming the font share one atlas as scenes come and go.
+        font = FontHandle::acquire(gameFont);
+        demo->load();
+        applySettings(userData, systems);
+
+        systems.timing->restartClock();
         runner.runLoop();
     } catch (...) {
-        shutdown();
+        // The settings stay as they were on disk: a run that failed is not worth keeping.
+        Core::runAllSystems(runList, Core::Phases::Shutdown);
+        releaseEverything();
         throw;
     }
-    shutdown();
+
+    keepSettings(userData, controls, *systems.graphics);
+    Core::runAllSystems(runList, Core::Phases::Shutdown);
+    SaveUserData(userData);
+    releaseEverything();
     return EXIT_SUCCESS;
 }
 
