@@ -1,4 +1,5 @@
-// Starts the built game program under the test display, looks at the screen and stops it.
+// Starts the built game program under the test display, drives it with keys and the
+// mouse as a player would, looks at the screen and its log, and stops it.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -6,19 +7,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/TempDirectory.h"
 
@@ -32,13 +38,14 @@ struct Child {
 
 // Starts the program from the root folder (it must find its data by itself), with its
 // output going to a file. `environment` replaces the process environment when given.
-Child start(const std::filesystem::path& output, const std::vector<std::string>* environment = nullptr) {
+Child start(const std::filesystem::path& output, const std::vector<std::string>* environment = nullptr,
+            const std::filesystem::path* errors = nullptr) {
     Child child;
     child.pid = fork();
     if (child.pid == 0) {
         const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(file, STDOUT_FILENO);
-        dup2(file, STDERR_FILENO);
+        dup2(errors != nullptr ? open(errors->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : file, STDERR_FILENO);
         if (chdir("/") != 0) _exit(126);
         if (environment != nullptr) {
             std::vector<char*> entries;
@@ -92,36 +99,41 @@ std::size_t distinctColours() {
     return colours.size();
 }
 
-// Finds the top-level window titled "Tavora" and asks it to close, as a window manager
-// does when the user clicks its close button. False when there is no such window.
-bool askGameWindowToClose() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
+// The top-level window titled "Tavora", or 0 when there is none.
+Window findGameWindow(Display* display) {
     Window root = DefaultRootWindow(display);
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    bool sent = false;
+    Window found = 0;
     if (XQueryTree(display, root, &root, &parent, &children, &count) != 0) {
-        const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-        const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-        for (unsigned int i = 0; i < count && !sent; ++i) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
             char* title = nullptr;
             if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
-                if (std::string(title) == "Tavora") {
-                    XEvent event{};
-                    event.xclient.type = ClientMessage;
-                    event.xclient.window = children[i];
-                    event.xclient.message_type = protocols;
-                    event.xclient.format = 32;
-                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-                    event.xclient.data.l[1] = CurrentTime;
-                    sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
-                }
+                if (std::string(title) == "Tavora") found = children[i];
                 XFree(title);
             }
         }
         if (children != nullptr) XFree(children);
+    }
+    return found;
+}
+
+// Asks the game window to close, as a window manager does when the user clicks its
+// close button. False when there is no such window.
+bool askGameWindowToClose() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    bool sent = false;
+    if (const Window window = findGameWindow(display)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
     }
     XSync(display, False);
     XCloseDisplay(display);
@@ -150,6 +162,8 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(program)) GTEST_SKIP() << "the game program is not built: " << program;
         keepWindowLibrariesLoadedInChildren();
+        // The program saves its settings at exit; never into the settings of whoever runs the tests.
+        setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
     }
     TestSupport::TempDirectory folder;
 };
@@ -196,18 +210,253 @@ TEST_F(TavoraProgramTest, WithoutAUsableDisplayItSaysSoInOneLineAndFails) {
     for (const Case& each : {Case{nullptr, "Tavora: no display"}, Case{":4321", "Tavora: could not open the game window"}}) {
         const auto output = folder.path() / "output.txt";
         std::vector<std::string> environment;
-        for (const char* variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH", "HOME", "LD_PRELOAD"}) {
+        for (const char* variable :
+             {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH", "HOME", "LD_PRELOAD", "XDG_CONFIG_HOME"}) {
             if (const char* value = std::getenv(variable)) environment.push_back(std::string(variable) + "=" + value);
         }
+        // No sound card either: OpenAL would otherwise report the missing device on standard error.
+        environment.push_back("ALSOFT_DRIVERS=null");
         if (each.display != nullptr) environment.push_back(std::string("DISPLAY=") + each.display);
-        const Child child = start(output, &environment);
+        // Standard output carries the sound system's loading notes; the failure is the
+        // one line on standard error.
+        const auto errors = folder.path() / "errors.txt";
+        const Child child = start(output, &environment, &errors);
         const int exitStatus = waitForExit(child, std::chrono::seconds(30));
         EXPECT_NE(exitStatus, 0);
         EXPECT_NE(exitStatus, -1) << "it must end by itself";
-        const std::string text = contents(output);
+        const std::string text = contents(errors);
         EXPECT_EQ(text.rfind(each.message, 0), 0u) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
+}
+
+// The demonstration: the program is driven as a player would drive it, with keys and
+// the mouse sent through the X server, and watched through its log and its picture.
+
+// Where the game window lies on the screen.
+struct WindowArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<WindowArea> gameWindowArea() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return std::nullopt;
+    std::optional<WindowArea> area;
+    XWindowAttributes attributes{};
+    if (const Window window = findGameWindow(display); window != 0 && XGetWindowAttributes(display, window, &attributes)) {
+        Window child = 0;
+        WindowArea found;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &found.x, &found.y, &child);
+        found.width = attributes.width;
+        found.height = attributes.height;
+        area = found;
+    }
+    XCloseDisplay(display);
+    return area;
+}
+
+std::pair<int, int> screenSize() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return {0, 0};
+    const std::pair<int, int> size{DisplayWidth(display, DefaultScreen(display)),
+                                   DisplayHeight(display, DefaultScreen(display))};
+    XCloseDisplay(display);
+    return size;
+}
+
+// Distinct colours and mean brightness (0 to 255) on a grid over the area.
+struct PictureSample {
+    std::size_t colours = 0;
+    double brightness = 0.0;
+};
+
+PictureSample samplePicture(const WindowArea& area) {
+    PictureSample sample;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return sample;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
+                              static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        std::set<unsigned long> colours;
+        double sum = 0.0;
+        std::size_t count = 0;
+        for (int y = 0; y < area.height; y += 6) {
+            for (int x = 0; x < area.width; x += 6) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                colours.insert(pixel);
+                sum += static_cast<double>(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff)) / 3.0;
+                ++count;
+            }
+        }
+        sample.colours = colours.size();
+        sample.brightness = count == 0 ? 0.0 : sum / static_cast<double>(count);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return sample;
+}
+
+// The screen pixel of a world position: the program maps world units to the window
+// with the scale (0.375, 0.6667) around the window's centre, y up.
+std::pair<int, int> screenPointOf(const WindowArea& area, float worldX, float worldY) {
+    const float clipX = worldX * 0.375f;
+    const float clipY = worldY * 0.6666667f;
+    return {area.x + static_cast<int>((clipX + 1.0f) / 2.0f * static_cast<float>(area.width)),
+            area.y + static_cast<int>((1.0f - clipY) / 2.0f * static_cast<float>(area.height))};
+}
+
+void xdotool(const std::string& arguments) {
+    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+void movePointerTo(const std::pair<int, int>& point) {
+    xdotool("mousemove --sync " + std::to_string(point.first) + " " + std::to_string(point.second));
+}
+
+const std::filesystem::path logFolder = std::filesystem::path(TAVORA_BINARY_DIR) / "bin" / "Log";
+
+// Everything written to the run logs changed at or after `since`: tests running side by
+// side each start a program, and each looks for lines only its own actions write.
+std::string logWrittenSince(std::filesystem::file_time_type since) {
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(logFolder, error)) {
+        if (entry.last_write_time(error) >= since) text += contents(entry.path());
+    }
+    return text;
+}
+
+// The log text once it holds `line`; empty after the time limit.
+std::string waitForLogLine(const std::string& line, std::filesystem::file_time_type since,
+                           std::chrono::seconds limit = std::chrono::seconds(15)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string text = logWrittenSince(since);
+        if (text.find(line) != std::string::npos) return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+class TavoraDemoTest : public TavoraProgramTest {
+protected:
+    void TearDown() override {
+        if (m_child.pid > 0 && waitpid(m_child.pid, nullptr, WNOHANG) == 0) {
+            kill(m_child.pid, SIGKILL);
+            waitpid(m_child.pid, nullptr, 0);
+        }
+    }
+
+    std::filesystem::path settingsFile() const { return folder.path() / "Tavora" / "UserData.json"; }
+
+    void writeSettings(const std::string& json) {
+        std::filesystem::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile()) << json;
+    }
+
+    nlohmann::json savedSettings() const { return nlohmann::json::parse(contents(settingsFile())); }
+
+    // Starts the program and waits until its window shows the drawn demonstration scene.
+    WindowArea startAndWaitForTheScene() {
+        m_started = std::filesystem::file_time_type::clock::now();
+        m_child = start(folder.path() / "output.txt");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) {
+                // A point over the floor, clear of the buttons: without a window manager the
+                // pointer decides which window gets the keys.
+                movePointerTo(screenPointOf(*area, -0.8f, -0.2f));
+                return *area;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ADD_FAILURE() << "the demonstration scene never showed:\n" << contents(folder.path() / "output.txt");
+        return {};
+    }
+
+    std::string output() const { return contents(folder.path() / "output.txt"); }
+
+    Child m_child;
+    std::filesystem::file_time_type m_started;
+};
+
+// Reads x of the last "Demo: the chef stopped at x y" line; NaN when there is none.
+float lastChefStopX(const std::string& log) {
+    const std::string prefix = "Demo: the chef stopped at ";
+    const std::size_t at = log.rfind(prefix);
+    if (at == std::string::npos) return std::nanf("");
+    return std::stof(log.substr(at + prefix.size()));
+}
+
+TEST_F(TavoraDemoTest, SavedSettingsApplyAndTheSixActionsMoveAndChangeTheScene) {
+    writeSettings(R"({"Fullscreen": false, "Mute": true})");
+    const WindowArea area = startAndWaitForTheScene();
+    ASSERT_GT(area.width, 0);
+    EXPECT_EQ(area.width, 960) << "the saved windowed mode must hold";
+    EXPECT_EQ(area.height, 540);
+
+    // Right held walks the chef from the middle towards the right wall; Left then turns it back.
+    xdotool("keydown Right");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    xdotool("keyup Right");
+    std::string log = waitForLogLine("Demo: the chef stopped at ", m_started);
+    ASSERT_FALSE(log.empty()) << output();
+    const float afterRight = lastChefStopX(log);
+    EXPECT_GT(afterRight, 0.3f) << log;
+
+    xdotool("keydown a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    xdotool("keyup a");
+    const auto walkedLeft = [&] {
+        const std::string text = logWrittenSince(m_started);
+        return text.rfind("Demo: the chef stopped at ") > text.find("Demo: the chef stopped at ");
+    };
+    for (int wait = 0; wait < 100 && !walkedLeft(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(lastChefStopX(logWrittenSince(m_started)), afterRight);
+
+    // Back switches the lights off: the whole picture darkens.
+    const double before = samplePicture(area).brightness;
+    xdotool("key Escape");
+    EXPECT_FALSE(waitForLogLine("Demo: Back switches the lights off", m_started).empty()) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(samplePicture(area).brightness, before * 0.8);
+
+    xdotool("key space");
+    EXPECT_FALSE(waitForLogLine("Demo: Ok shakes the screen", m_started).empty()) << output();
+
+    ASSERT_TRUE(askGameWindowToClose());
+    EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(30)), 0) << output();
+    const nlohmann::json saved = savedSettings();
+    EXPECT_EQ(saved.at("Fullscreen"), false);
+    EXPECT_EQ(saved.at("Mute"), true);
+    EXPECT_EQ(saved.at("Controls").size(), 17u) << "a file without bindings gets the default ones";
+}
+
+TEST_F(TavoraDemoTest, FirstRunIsFullscreenTheButtonRunsItsActionAndExitSavesTheSettings) {
+    const WindowArea area = startAndWaitForTheScene();
+    ASSERT_GT(area.width, 0);
+    EXPECT_EQ(std::make_pair(area.width, area.height), screenSize()) << "a first run starts fullscreen";
+
+    // "Click me" sits at (-1.85, -1.25) in the world, "Exit" at (2.1, -1.25). The pointer
+    // rests on a button for a few frames first, so the hover is seen before the click.
+    movePointerTo(screenPointOf(area, -1.85f, -1.25f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("click 1");
+    EXPECT_FALSE(waitForLogLine("Demo: button clicked 1 time", m_started).empty()) << output();
+
+    movePointerTo(screenPointOf(area, 2.1f, -1.25f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("click 1");
+    EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(30)), 0) << output();
+
+    ASSERT_TRUE(std::filesystem::exists(settingsFile()));
+    const nlohmann::json saved = savedSettings();
+    EXPECT_EQ(saved.at("Fullscreen"), true);
+    EXPECT_EQ(saved.at("Mute"), false);
+    EXPECT_EQ(saved.at("Controls").size(), 17u);
 }
 
 }  // namespace
