@@ -12,6 +12,8 @@ const glm::vec4 lightsOff(0.25f, 0.3f, 0.55f, 1.0f);
 const char* const walkFrames = "Animations.json=WalkAnimation";
 const char* const idleFrames = "Animations.json=IdleAnimation";
 
+constexpr float walkVolume = 0.4f;
+
 }  // namespace
 
 DemoSystem::DemoSystem(std::shared_ptr<Core::EntityManager> entities, std::shared_ptr<ArchetypeManager> archetypes,
@@ -75,6 +77,8 @@ void DemoSystem::walkChef(Core::EntityId chef) {
     const bool walking = move != glm::vec2(0.0f, 0.0f);
     if (walking == m_walking) return;
     m_walking = walking;
+    // The walking loop plays all along on its own group; only its volume follows the chef.
+    m_sound->setGroupVolume("WalkGroup", walking ? walkVolume : 0.0f);
     if (std::optional<Transform*> transform = table<Transform>().get(chef); transform && !walking)
         logMessage.log("Demo: the chef stopped at ", (*transform)->m_pos.x, " ", (*transform)->m_pos.y);
     std::optional<AnimationComponent*> animation = table<AnimationComponent>().get(chef);
