@@ -116,3 +116,9 @@ void keepSettings(UserData& settings, const ControlsState& controls, const GL::G
     settings.Controls = controls.getBindings();
     settings.Fullscreen = graphics.isFullscreen();
 }
+
+void releaseComposition(EngineSystems& systems, Core::EntityManager& entities, ArchetypeManager& archetypes) {
+    if (systems.buttons) systems.buttons->actions.clear();
+    entities.clear();
+    archetypes.shutdown();
+}

@@ -84,3 +84,8 @@ void applySettings(const UserData& settings, EngineSystems& systems);
 
 // What the next run starts from: the bindings in use and the display mode at exit.
 void keepSettings(UserData& settings, const ControlsState& controls, const GL::GraphicsSystem& graphics);
+
+// The end of the run, after phase 6 has closed the window: the actions, the entities and
+// the scenes hold shared pointers to systems and to the archetype manager in cycles that
+// only emptying them breaks. The managers and systems are empty shells afterwards.
+void releaseComposition(EngineSystems& systems, Core::EntityManager& entities, ArchetypeManager& archetypes);

@@ -68,13 +68,9 @@ int runGame() {
     runner.enableProfiling();
 
     FontHandle font;
-    // After phase 6 has closed the window (releasing GL objects while the context
-    // exists): the actions, entities and scenes hold shared pointers to systems and to the
-    // archetype manager in cycles that only clearing them breaks.
+    // After phase 6, which releases the GL objects while the window's context exists.
     auto releaseEverything = [&] {
-        systems.buttons->actions.clear();
-        entities->clear();
-        archetypes->shutdown();
+        releaseComposition(systems, *entities, *archetypes);
         font.release();
     };
 
