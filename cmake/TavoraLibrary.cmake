@@ -1,3 +1,9 @@
+# Headers that nearly every translation unit parses; precompiling them once per
+# target saves much of the build's time (TAVORA_PRECOMPILE_HEADERS=OFF to compare).
+option(TAVORA_PRECOMPILE_HEADERS "Precompile the widely used standard and library headers" ON)
+set(TAVORA_COMMON_HEADERS <any> <functional> <map> <memory> <optional> <string> <unordered_map> <vector>
+  <nlohmann/json.hpp> <glm/glm.hpp>)
+
 # tavora_library(NAME <target> DIRECTORY <dir> [DEPENDS ...])
 # One static library per subsystem folder, made of every .cpp in it (not recursing
 # into nested subsystem folders). Headers are included by path from the repo root,
@@ -9,6 +15,9 @@ function(tavora_library)
     add_library(${ARG_NAME} STATIC ${sources})
     target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPENDS} tavora_sanitizers PRIVATE tavora_warnings)
+    if(TAVORA_PRECOMPILE_HEADERS)
+      target_precompile_headers(${ARG_NAME} PRIVATE ${TAVORA_COMMON_HEADERS})
+    endif()
   else()
     add_library(${ARG_NAME} INTERFACE)
     target_include_directories(${ARG_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -27,11 +36,17 @@ function(tavora_test_suite)
   endif()
   add_executable(${ARG_NAME} ${sources} ${ARG_EXTRA_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock tavora_warnings tavora_sanitizers)
+  if(TAVORA_PRECOMPILE_HEADERS)
+    target_precompile_headers(${ARG_NAME} PRIVATE ${TAVORA_COMMON_HEADERS} <gtest/gtest.h>)
+  endif()
   target_compile_definitions(${ARG_NAME} PRIVATE
     TAVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TAVORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TAVORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # NO_PRETTY_VALUES: CTest names carry the case's name, not a dump of its bytes
+  # (which would include padding and differ from build to build).
   gtest_discover_tests(${ARG_NAME}
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     PROPERTIES LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
