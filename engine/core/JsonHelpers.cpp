@@ -23,14 +23,7 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 
 std::uint16_t readCellComponent(const nlohmann::json& json) {
     if (json.is_number_float()) {
-        const double value = json.get<double>();
-        // Converting a double outside the int64 range is undefined, so it is refused.
-        const double limit = std::ldexp(1.0, 63);
-        if (!(value >= -limit && value < limit)) {
-            throw nlohmann::json::out_of_range::create(
-                406, "number " + json.dump() + " does not fit a 16-bit vector component", &json);
-        }
-        return static_cast<std::uint16_t>(static_cast<std::int64_t>(value));
+        return static_cast<std::uint16_t>(truncateJsonFloat(json, "a 16-bit vector component"));
     }
     // The library keeps the low 16 bits of an integer and reads booleans as 1 and 0;
     // any other type raises its type_error 302.
@@ -38,6 +31,15 @@ std::uint16_t readCellComponent(const nlohmann::json& json) {
 }
 
 }  // namespace
+
+std::int64_t truncateJsonFloat(const nlohmann::json& value, const std::string& what) {
+    const double number = value.get<double>();
+    const double limit = std::ldexp(1.0, 63);
+    if (!(number >= -limit && number < limit)) {
+        throw nlohmann::json::out_of_range::create(406, "number " + value.dump() + " does not fit " + what, &value);
+    }
+    return static_cast<std::int64_t>(number);
+}
 
 nlohmann::json loadJsonFile(const std::string& path) {
     const std::optional<std::string> text = readWholeFile(path);

@@ -2,6 +2,7 @@
 // a vector is {"x", "y"} or [x, y]; a colour is {"R", "G", "B", "A"} or [r, g, b, a].
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -17,6 +18,11 @@ nlohmann::json loadJsonFile(const std::string& path);
 // As loadJsonFile, for callers that cannot go on without the file: one that
 // cannot be opened throws std::runtime_error "<path> failed to open".
 nlohmann::json loadJsonFileOrThrow(const std::string& path);
+
+// A floating-point JSON number truncated toward zero into a 64-bit integer. Converting
+// a double outside that range is undefined, so such a number (or NaN) throws the
+// library's out_of_range 406, "number <value> does not fit <what>".
+std::int64_t truncateJsonFloat(const nlohmann::json& value, const std::string& what);
 
 // Found by the JSON library through argument-dependent lookup, so they live in
 // the vectors' own namespace.

@@ -5,7 +5,6 @@
 #include "engine/data/ArchetypeInfo.h"
 #include "engine/data/ArchetypeManager.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -13,24 +12,12 @@
 
 namespace {
 
-// Converting a double outside the 64-bit integer range is undefined, so such a
-// number is refused before it is truncated.
-std::int64_t truncateFloat(const nlohmann::json& value, const char* what)
-{
-    const double number = value.get<double>();
-    const double limit = std::ldexp(1.0, 63);
-    if (!(number >= -limit && number < limit)) {
-        throw nlohmann::json::out_of_range::create(406, "number " + value.dump() + " does not fit " + what, &value);
-    }
-    return static_cast<std::int64_t>(number);
-}
-
 // Integers keep their low bits, floating-point numbers are truncated toward zero.
 // Booleans and other kinds are left to the library, which raises type_error 302.
 std::uint64_t integerBits(const nlohmann::json& value, const char* what)
 {
     if (value.is_number_float()) {
-        return static_cast<std::uint64_t>(truncateFloat(value, what));
+        return static_cast<std::uint64_t>(truncateJsonFloat(value, what));
     }
     if (value.is_number_unsigned()) {
         return value.get<std::uint64_t>();
