@@ -2,24 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 
+#include "engine/core/FileReading.h"
 #include "engine/core/Logger.h"
 
 namespace {
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream file(path);
-    if (!file.is_open()) {
-        return std::nullopt;
-    }
-    // Kept verbatim, line breaks included, so that parse errors report their
-    // real line and tokens on two lines never join into one.
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::uint16_t readCellComponent(const nlohmann::json& json) {
     if (json.is_number_float()) {

@@ -2,9 +2,10 @@
 
 #include <GL/glew.h>
 
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <string>
 
+#include "engine/core/FileReading.h"
 #include "engine/core/Logger.h"
 #include "engine/services/gl/GLContext.h"
 
@@ -21,15 +22,11 @@ std::uint64_t hashShaderRead(const ShaderRead& key) {
 }
 
 Shader::Shader(const ShaderRead& key) : m_type(key.m_shaderType) {
-    std::string source;
-    std::ifstream file(key.m_filename, std::ios::binary);
-    if (file) {
-        std::ostringstream text;
-        text << file.rdbuf();
-        source = text.str();
-    } else {
+    const std::optional<std::string> file = readWholeFile(key.m_filename);
+    if (!file) {
         logError.log("Couldn't open shader file ", key.m_filename);
     }
+    const std::string source = file.value_or(std::string());
 
     m_id = glCreateShader(key.m_shaderType);
     const char* text = source.c_str();

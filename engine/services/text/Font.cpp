@@ -3,21 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
+#include "engine/core/FileReading.h"
 #include "engine/core/Logger.h"
 
 namespace {
-
-std::vector<unsigned char> readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 [[noreturn]] void unreadableFont(const std::string& path) {
     logError.log("Font could not be read: ", path);
@@ -33,9 +26,10 @@ struct GlyphBox {
 
 }  // namespace
 
-Font::Font(const std::string& path) : m_fileData(readWholeFile(path)) {
-    const int offset = m_fileData.empty() ? -1 : stbtt_GetFontOffsetForIndex(m_fileData.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&m_fontInfo, m_fileData.data(), offset)) {
+Font::Font(const std::string& path) : m_fileData(readWholeFile(path).value_or(std::string())) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_fileData.data());
+    const int offset = m_fileData.empty() ? -1 : stbtt_GetFontOffsetForIndex(bytes, 0);
+    if (offset < 0 || !stbtt_InitFont(&m_fontInfo, bytes, offset)) {
         unreadableFont(path);
     }
 

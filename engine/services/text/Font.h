@@ -49,7 +49,7 @@ public:
     int m_descent = 0;
     int m_lineGap = 0;
     // stb_truetype keeps pointers into these bytes, hence the font is not copyable.
-    std::vector<unsigned char> m_fileData;
+    std::string m_fileData;
     stbtt_fontinfo m_fontInfo{};
     float m_aspect = 1.0f;
     float m_scale = 1.0f;
