@@ -204,6 +204,11 @@ public:
         return *m_components[id];
     }
 
+    // GCC 12 at -O3 reports a disengaged std::optional member of T (AnimationComponent's
+    // frame list) as "maybe uninitialized" when these move it; a false positive of that
+    // compiler, silenced here where it arises rather than in every file that stores one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     void set(EntityId id, T&& value) override
     {
         if (id >= m_components.size()) {
@@ -227,6 +232,7 @@ public:
         }
         m_components[id] = value;
     }
+#pragma GCC diagnostic pop
 
     void insert(EntityId id, T value) override { set(id, std::move(value)); }
 

@@ -1,8 +1,3 @@
-// GCC 12 at -O3 reports the disengaged std::optional inside AnimationComponent as "maybe
-// uninitialized" when the dense table's set() moves it; a known false positive of that
-// compiler, raised where this file creates the AnimationComponent container.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include "engine/data/DataModelRecords.h"
 
 #include "engine/core/TypeRegistry.h"
