@@ -900,6 +900,417 @@ def backgrounds():
               body, what, defs=defs)
 
 
+# ---------------------------------------------------------------------------------------------
+# Menus: logos, mascot, buttons, boards, overlays, the how-to-play sheet, level thumbnails.
+
+def inline(path):
+    """The drawing inside an existing SVG file of assets/art, without its wrapper and comments."""
+    with open(os.path.join(ART, path), encoding="utf-8") as source:
+        text = source.read()
+    inner = text[text.index(">", text.index("<svg")) + 1:text.rindex("</svg>")]
+    while "<!--" in inner:
+        inner = inner[:inner.index("<!--")] + inner[inner.index("-->") + 3:]
+    return "\n".join(row.strip() for row in inner.split("\n") if row.strip())
+
+
+def place(drawing, x, y, scale):
+    return f'<g transform="translate({fmt(x)} {fmt(y)}) scale({fmt(scale)})">\n{indent(drawing, 2)}\n</g>'
+
+
+def label(x, y, text, size, fill="#ffffff", outline="#5a2a10", width=None, anchor="middle"):
+    width = width if width is not None else max(2, size // 6)
+    return (f'<text x="{x}" y="{y}" text-anchor="{anchor}" font-size="{size}" {FONT} fill="{fill}" '
+            f'stroke="{outline}" stroke-width="{width}" stroke-linejoin="round" paint-order="stroke">{text}</text>')
+
+
+def logos():
+    write("Menus/titleLogo.svg", 512, 256, "The game's title: Tavora, with a chef's hat on the T.", f'''
+<path d="M362 66 q-10 -14 0 -26 q10 -12 0 -26 M386 72 q-10 -14 0 -26 q10 -12 0 -26" fill="none" stroke="#ffffff" stroke-opacity="0.85" stroke-width="7" stroke-linecap="round"/>
+<text x="259" y="172" text-anchor="middle" font-size="132" {FONT} fill="#5a2a10" stroke="#5a2a10" stroke-width="18" stroke-linejoin="round" opacity="0.35">Tavora</text>
+<text x="256" y="166" text-anchor="middle" font-size="132" {FONT} fill="url(#letters)" stroke="#5a2a10" stroke-width="16" stroke-linejoin="round" paint-order="stroke">Tavora</text>
+<text x="256" y="166" text-anchor="middle" font-size="132" {FONT} fill="none" stroke="#fff3b0" stroke-width="2" stroke-opacity="0.6">Tavora</text>
+<g transform="translate(30 26) rotate(-14) scale(0.8)">
+  <rect x="6" y="40" width="70" height="20" rx="4" fill="#ffffff" stroke="#5a2a10" stroke-width="5"/>
+  <circle cx="16" cy="28" r="18" fill="#ffffff" stroke="#5a2a10" stroke-width="5"/>
+  <circle cx="41" cy="18" r="22" fill="#ffffff" stroke="#5a2a10" stroke-width="5"/>
+  <circle cx="66" cy="28" r="18" fill="#ffffff" stroke="#5a2a10" stroke-width="5"/>
+  <rect x="10" y="28" width="62" height="24" fill="#ffffff"/>
+  <path d="M26 42 V54 M41 40 V54 M56 42 V54" stroke="#e0e0e0" stroke-width="3" stroke-linecap="round"/>
+</g>
+<path d="M118 194 H394 L380 214 L394 234 H118 L132 214 Z" fill="#d8433a" stroke="#5a2a10" stroke-width="5" stroke-linejoin="round"/>
+{label(256, 223, "a restaurant rush", 26, "#ffffff", "#8a1f16", 4)}
+''', "Title logo: 'Tavora' in orange-to-yellow letters with a dark outline, a chef's hat on the T, steam over "
+         "the last letters, a red ribbon reading 'a restaurant rush' (Comfortaa Bold).", defs='''
+<linearGradient id="letters" x1="0" y1="0" x2="0" y2="1">
+  <stop offset="0.1" stop-color="#ffd95a"/>
+  <stop offset="0.9" stop-color="#f2762a"/>
+</linearGradient>
+''')
+
+    write("Menus/studioLogo.svg", 512, 256, "The studio's logo: a ladle in a round badge beside its name.", f'''
+<circle cx="110" cy="128" r="84" fill="#f7ecd2" stroke="#5a2a10" stroke-width="8"/>
+<circle cx="110" cy="128" r="70" fill="none" stroke="#d8433a" stroke-width="4" stroke-dasharray="10 8"/>
+<path d="M136 58 L104 140" stroke="#8a5a33" stroke-width="12" stroke-linecap="round"/>
+<path d="M136 58 L104 140" stroke="#b5783f" stroke-width="5" stroke-linecap="round"/>
+<path d="M72 142 Q74 186 108 186 Q140 184 138 144 Z" fill="#c9ced6" stroke="#5a2a10" stroke-width="6" stroke-linejoin="round"/>
+<path d="M80 150 Q84 174 106 176" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/>
+<path d="M90 118 q-6 -10 0 -18 M112 112 q-6 -10 0 -18" fill="none" stroke="#f2a23a" stroke-width="5" stroke-linecap="round"/>
+{label(214, 122, "Little Ladle", 50, "#5a2a10", "#f7ecd2", 8, "start")}
+{label(218, 170, "G A M E S", 30, "#d8433a", "#f7ecd2", 6, "start")}
+''', "Studio logo: a ladle with steam in a cream badge, beside 'Little Ladle' and 'G A M E S' "
+         "(Comfortaa Bold); transparent around, for a dark or light screen.")
+
+    teeth = "".join(f'<rect x="-9" y="-84" width="18" height="22" rx="4" fill="#5d6e78" transform="rotate({a})"/>'
+                    for a in range(0, 360, 45))
+    write("Menus/engineLogo.svg", 512, 256, "The engine's logo: a gear holding a little sprite tile.", f'''
+<g transform="translate(112 128)">
+  {teeth}
+  <circle r="66" fill="#70838e" stroke="#3a4650" stroke-width="6"/>
+  <rect x="-34" y="-34" width="68" height="68" rx="10" fill="#8fd0f0" stroke="#3a4650" stroke-width="5"/>
+  <path d="M-34 18 L-12 -4 L6 14 L16 4 L34 22 V24 Q34 34 24 34 H-24 Q-34 34 -34 24 Z" fill="#7fb04e"/>
+  <circle cx="14" cy="-14" r="8" fill="#fff3b0"/>
+</g>
+{label(214, 118, "Quorvel", 56, "#3a4650", "#ffffff", 8, "start")}
+{label(218, 166, "E N G I N E", 30, "#3f8fc9", "#ffffff", 6, "start")}
+''', "Engine logo: a grey gear framing a tiny landscape tile, beside 'Quorvel' and 'E N G I N E' (Comfortaa Bold).")
+
+
+def mascot():
+    write("Menus/mascot.svg", 256, 256, "The mascot: a ginger cat in a chef's hat, waving with a ladle.", '''
+<ellipse cx="128" cy="242" rx="72" ry="10" fill="#000000" fill-opacity="0.2"/>
+<path d="M176 206 Q226 210 222 160 Q220 136 236 130" fill="none" stroke="#e08a3a" stroke-width="16" stroke-linecap="round"/>
+<path d="M228 134 Q232 130 236 130" fill="none" stroke="#fff3e0" stroke-width="16" stroke-linecap="round"/>
+<ellipse cx="104" cy="236" rx="20" ry="10" fill="#f0a04b" stroke="#b86a22" stroke-width="3"/>
+<ellipse cx="152" cy="236" rx="20" ry="10" fill="#f0a04b" stroke="#b86a22" stroke-width="3"/>
+<rect x="76" y="142" width="104" height="94" rx="40" fill="#ffffff" stroke="#cfcfcf" stroke-width="3"/>
+<path d="M104 146 L128 166 L152 146" fill="#d8433a"/>
+<circle cx="128" cy="184" r="5" fill="#d8433a"/>
+<circle cx="128" cy="208" r="5" fill="#d8433a"/>
+<path d="M84 168 Q60 150 50 110" fill="none" stroke="#ffffff" stroke-width="22" stroke-linecap="round"/>
+<path d="M84 168 Q60 150 50 110" fill="none" stroke="#cfcfcf" stroke-width="3" stroke-dasharray="0 0"/>
+<circle cx="48" cy="100" r="15" fill="#f0a04b" stroke="#b86a22" stroke-width="3"/>
+<path d="M40 90 l-2 -6 M48 86 v-6 M56 90 l3 -5" stroke="#b86a22" stroke-width="3" stroke-linecap="round"/>
+<path d="M30 94 q-8 4 -8 12 M28 114 q-6 0 -10 4" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/>
+<path d="M60 28 L86 70 L50 76 Z" fill="#f0a04b" stroke="#b86a22" stroke-width="4" stroke-linejoin="round"/>
+<path d="M196 28 L170 70 L206 76 Z" fill="#f0a04b" stroke="#b86a22" stroke-width="4" stroke-linejoin="round"/>
+<path d="M62 42 L76 66 L58 68 Z" fill="#f2b8a0"/>
+<path d="M194 42 L180 66 L198 68 Z" fill="#f2b8a0"/>
+<ellipse cx="128" cy="110" rx="70" ry="58" fill="#f0a04b" stroke="#b86a22" stroke-width="4"/>
+<path d="M112 56 l4 16 M128 54 v18 M144 56 l-4 16" stroke="#c8642a" stroke-width="6" stroke-linecap="round"/>
+<path d="M60 112 h16 M60 124 l16 -4 M196 112 h-16 M196 124 l-16 -4" stroke="#c8642a" stroke-width="5" stroke-linecap="round"/>
+<ellipse cx="112" cy="134" rx="18" ry="14" fill="#fff3e0"/>
+<ellipse cx="144" cy="134" rx="18" ry="14" fill="#fff3e0"/>
+<path d="M120 122 H136 L128 132 Z" fill="#e8738a" stroke="#a84a5a" stroke-width="2" stroke-linejoin="round"/>
+<path d="M128 132 V138 M116 140 Q122 146 128 138 Q134 146 140 140" fill="none" stroke="#5a2a10" stroke-width="3" stroke-linecap="round"/>
+<path d="M98 134 L62 128 M98 140 L62 144 M158 134 L194 128 M158 140 L194 144" stroke="#5a2a10" stroke-width="2" stroke-linecap="round"/>
+<ellipse cx="102" cy="104" rx="12" ry="14" fill="#2b2b2b"/>
+<ellipse cx="154" cy="104" rx="12" ry="14" fill="#2b2b2b"/>
+<circle cx="106" cy="98" r="5" fill="#ffffff"/>
+<circle cx="158" cy="98" r="5" fill="#ffffff"/>
+<circle cx="98" cy="110" r="2.5" fill="#ffffff"/>
+<circle cx="150" cy="110" r="2.5" fill="#ffffff"/>
+<circle cx="84" cy="128" r="7" fill="#ef9a8a" fill-opacity="0.7"/>
+<circle cx="172" cy="128" r="7" fill="#ef9a8a" fill-opacity="0.7"/>
+<rect x="92" y="52" width="72" height="20" rx="4" fill="#ffffff" stroke="#cfcfcf" stroke-width="3"/>
+<circle cx="100" cy="38" r="20" fill="#ffffff" stroke="#cfcfcf" stroke-width="3"/>
+<circle cx="128" cy="26" r="24" fill="#ffffff" stroke="#cfcfcf" stroke-width="3"/>
+<circle cx="156" cy="38" r="20" fill="#ffffff" stroke="#cfcfcf" stroke-width="3"/>
+<rect x="96" y="36" width="64" height="30" fill="#ffffff"/>
+<path d="M200 100 L176 196" stroke="#8a5a33" stroke-width="8" stroke-linecap="round"/>
+<path d="M156 196 Q158 224 178 222 Q198 220 196 196 Z" fill="#c9ced6" stroke="#5d6470" stroke-width="4" stroke-linejoin="round"/>
+<circle cx="186" cy="160" r="14" fill="#f0a04b" stroke="#b86a22" stroke-width="3"/>
+''', "Mascot: a ginger cat chef in a white coat and hat, waving one paw and holding a ladle.")
+
+
+def buttons():
+    write("Menus/button.svg", 256, 64, "A menu button: an orange rounded plank with a dark rim.", '''
+<rect x="6" y="10" width="244" height="50" rx="22" fill="#000000" fill-opacity="0.2"/>
+<rect x="4" y="4" width="248" height="52" rx="22" fill="#e8792e" stroke="#5a2a10" stroke-width="4"/>
+<rect x="14" y="9" width="228" height="20" rx="10" fill="#f6a84a"/>
+<circle cx="20" cy="30" r="3" fill="#5a2a10"/><circle cx="236" cy="30" r="3" fill="#5a2a10"/>
+''', "Menu button: orange rounded plank, dark rim, lighter top; readable with white text at full alpha "
+         "and with black text at half alpha (the focus modifier's default colours).")
+
+    write("Menus/buttonFocused.svg", 256, 64, "A focused menu button: the orange plank in a golden glow.", '''
+<rect x="2" y="2" width="252" height="60" rx="28" fill="#ffd95a" fill-opacity="0.55"/>
+<rect x="6" y="6" width="244" height="52" rx="24" fill="#f28a36" stroke="#ffd95a" stroke-width="5"/>
+<rect x="10" y="8" width="236" height="48" rx="22" fill="none" stroke="#5a2a10" stroke-width="3"/>
+<rect x="16" y="11" width="224" height="20" rx="10" fill="#f8b85a"/>
+<circle cx="22" cy="32" r="3" fill="#5a2a10"/><circle cx="234" cy="32" r="3" fill="#5a2a10"/>
+''', "Menu button, focused: the orange plank with a golden outline and glow.")
+
+    write("Menus/buttonWhite.svg", 256, 64, "A white menu button, for the colour of the focus modifier to tint.", '''
+<rect x="6" y="10" width="244" height="50" rx="22" fill="#000000" fill-opacity="0.2"/>
+<rect x="4" y="4" width="248" height="52" rx="22" fill="#ffffff" stroke="#8a8a8a" stroke-width="4"/>
+<rect x="14" y="9" width="228" height="20" rx="10" fill="#ffffff"/>
+<rect x="14" y="34" width="228" height="14" rx="7" fill="#e6e6e6"/>
+''', "Menu button, white: for tinting by a colour component.")
+
+    write("Menus/closeButton.svg", 64, 64, "A round close button with a cross.", '''
+<circle cx="33" cy="35" r="27" fill="#000000" fill-opacity="0.2"/>
+<circle cx="32" cy="32" r="27" fill="#d8433a" stroke="#5a2a10" stroke-width="4"/>
+<path d="M22 22 L42 42 M42 22 L22 42" stroke="#ffffff" stroke-width="7" stroke-linecap="round"/>
+''', "Close button: a red round button with a white cross.")
+
+    write("Menus/tickBox.svg", 64, 64, "A tick box, empty.", '''
+<rect x="8" y="10" width="50" height="50" rx="10" fill="#000000" fill-opacity="0.2"/>
+<rect x="6" y="6" width="50" height="50" rx="10" fill="#fff8ea" stroke="#5a2a10" stroke-width="4"/>
+''', "Tick box, off: an empty cream box with a dark rim.")
+
+    tick = '<path d="M16 32 L28 44 L52 12" fill="none" stroke="#4f9a34" stroke-width="9" stroke-linecap="round" stroke-linejoin="round"/>'
+    write("Menus/tickCheck.svg", 64, 64, "The tick alone, to lay over the empty box.", tick,
+          "Tick mark alone: a green tick, drawn to sit on tickBox.")
+    write("Menus/tickBoxOn.svg", 64, 64, "A tick box, ticked.", '''
+<rect x="8" y="10" width="50" height="50" rx="10" fill="#000000" fill-opacity="0.2"/>
+<rect x="6" y="6" width="50" height="50" rx="10" fill="#fff8ea" stroke="#5a2a10" stroke-width="4"/>
+''' + tick, "Tick box, on: the cream box with a green tick.")
+
+
+def boards():
+    write("Menus/panel.svg", 512, 384, "A board for menus and the end screen: parchment in a wooden frame.", '''
+<rect x="10" y="14" width="496" height="364" rx="26" fill="#000000" fill-opacity="0.25"/>
+<rect x="6" y="6" width="496" height="364" rx="26" fill="#9a6a3d" stroke="#5a2a10" stroke-width="6"/>
+<rect x="26" y="26" width="456" height="324" rx="14" fill="#f7ecd2" stroke="#d9c49a" stroke-width="3"/>
+<rect x="36" y="36" width="436" height="304" rx="10" fill="none" stroke="#e4d3ac" stroke-width="2" stroke-dasharray="8 6"/>
+<circle cx="24" cy="24" r="6" fill="#5a2a10"/><circle cx="484" cy="24" r="6" fill="#5a2a10"/>
+<circle cx="24" cy="352" r="6" fill="#5a2a10"/><circle cx="484" cy="352" r="6" fill="#5a2a10"/>
+''', "Panel: cream parchment (inside 26..482 x 26..350) in a wooden frame with corner studs.")
+
+    write("Menus/reviewBoard.svg", 512, 512, "The review board: a cork board in a wooden frame with a name plate.", '''
+<rect x="12" y="16" width="492" height="490" rx="20" fill="#000000" fill-opacity="0.25"/>
+<rect x="8" y="8" width="492" height="490" rx="20" fill="#8a5a33" stroke="#5a2a10" stroke-width="6"/>
+<rect x="28" y="70" width="452" height="408" rx="8" fill="url(#cork)" stroke="#6b4226" stroke-width="3"/>
+<path d="M136 14 H376 L360 62 H152 Z" fill="#f7ecd2" stroke="#5a2a10" stroke-width="5" stroke-linejoin="round"/>
+''' + label(256, 50, "Reviews", 32, "#5a2a10", "#f7ecd2", 2) + '''
+''', "Review board: cork board (inside 28..480 x 70..478) in a wooden frame, a cream plate reading "
+         "'Reviews' at the top (Comfortaa Bold).", defs='''
+<pattern id="cork" width="24" height="24" patternUnits="userSpaceOnUse">
+  <rect width="24" height="24" fill="#c99a62"/>
+  <circle cx="4" cy="5" r="1.6" fill="#a8784a"/><circle cx="15" cy="9" r="1.2" fill="#dab07a"/>
+  <circle cx="9" cy="18" r="1.4" fill="#a8784a"/><circle cx="20" cy="20" r="1.6" fill="#b5854f"/>
+</pattern>
+''')
+
+    write("Menus/reviewCard.svg", 384, 128, "One review card: pinned paper with a round place for the face.", '''
+<path d="M12 14 H374 L370 120 H16 Z" fill="#000000" fill-opacity="0.2" transform="translate(3 4)"/>
+<path d="M12 14 H374 L370 120 H16 Z" fill="#fffdf6" stroke="#d9c49a" stroke-width="2" stroke-linejoin="round"/>
+<circle cx="68" cy="68" r="40" fill="#f3ead4"/>
+<path d="M124 56 H350 M124 80 H350 M124 104 H300" stroke="#d7e3f0" stroke-width="2"/>
+<path d="M112 24 V112" stroke="#f2b8a0" stroke-width="2"/>
+<circle cx="192" cy="14" r="9" fill="#d8433a" stroke="#8a1f16" stroke-width="2"/>
+<circle cx="189" cy="11" r="3" fill="#f49a8a"/>
+''', "Review card: white lined paper pinned with a red pin; a round place for the face at (68, 68) r 40, "
+         "name and text go right of x 124.")
+
+    write("Menus/gradeBadge.svg", 256, 256, "A golden rosette that the grade letter sits on.", '''
+<path d="M92 170 L60 246 L92 230 L110 252 L130 180 Z" fill="#d8433a" stroke="#8a1f16" stroke-width="3" stroke-linejoin="round"/>
+<path d="M164 170 L196 246 L164 230 L146 252 L126 180 Z" fill="#3f8fc9" stroke="#2c5a80" stroke-width="3" stroke-linejoin="round"/>
+''' + star(128, 118, 108, 92, "#f6c343", ' stroke="#c9861a" stroke-width="4" stroke-linejoin="round"', points=16, rotation=0) + '''
+<circle cx="128" cy="118" r="78" fill="#fff3c4" stroke="#c9861a" stroke-width="4"/>
+<circle cx="128" cy="118" r="68" fill="none" stroke="#f6c343" stroke-width="3" stroke-dasharray="6 5"/>
+''', "Grade badge: a gold rosette with red and blue ribbons; the letter goes on its cream centre (128, 118), r 68.")
+
+
+def overlays():
+    write("Menus/pauseOverlay.svg", 960, 540, "Dims the level behind the pause menu.", '''
+<rect width="960" height="540" fill="#1a1020" fill-opacity="0.55"/>
+<rect width="960" height="540" fill="url(#vignette)"/>
+''', "Pause overlay: the whole screen darkened to about half, darker at the corners.", defs='''
+<radialGradient id="vignette" cx="0.5" cy="0.5" r="0.75">
+  <stop offset="0.5" stop-color="#000000" stop-opacity="0"/>
+  <stop offset="1" stop-color="#000000" stop-opacity="0.45"/>
+</radialGradient>
+''')
+
+    rays = "".join(f'<path d="M480 270 L{fmt(480 + 1200 * math.cos(math.radians(a)))} {fmt(270 + 1200 * math.sin(math.radians(a)))} '
+                   f'L{fmt(480 + 1200 * math.cos(math.radians(a + 10)))} {fmt(270 + 1200 * math.sin(math.radians(a + 10)))} Z" fill="#ffd98a"/>'
+                   for a in range(0, 360, 20))
+    foods = [("Sprites/fish.svg", 60, 40, 1.8), ("Sprites/drink.svg", 810, 50, 1.8), ("Sprites/meat.svg", 70, 390, 1.8),
+             ("Sprites/fish.svg", 800, 400, 1.7), ("Sprites/meat.svg", 660, 20, 1.2), ("Sprites/drink.svg", 220, 440, 1.2)]
+    scattered = "\n".join(place(inline(path), x, y, scale) for path, x, y, scale in foods)
+    write("Menus/menuBackground.svg", 960, 540, "Behind the menus: warm sun rays with the three dishes scattered around.", f'''
+<rect width="960" height="540" fill="#f7c56a"/>
+{rays}
+<rect width="960" height="540" fill="url(#centreLight)"/>
+{scattered}
+''', "Menu background: orange sunburst from the centre, fish, drinks and drumsticks around the edges.", defs='''
+<radialGradient id="centreLight" cx="0.5" cy="0.5" r="0.6">
+  <stop offset="0" stop-color="#fff6dc" stop-opacity="0.9"/>
+  <stop offset="0.6" stop-color="#fff6dc" stop-opacity="0"/>
+</radialGradient>
+''')
+
+    write("Menus/transitionOverlay.svg", 960, 540, "A full-screen card shown between scenes while it fades.", '''
+<rect width="960" height="540" fill="url(#checks)"/>
+<rect width="960" height="540" fill="url(#fadeToCentre)"/>
+<circle cx="480" cy="270" r="120" fill="#f7f3ea" stroke="#c9c2b2" stroke-width="6"/>
+<circle cx="480" cy="270" r="84" fill="none" stroke="#ddd6c6" stroke-width="4"/>
+<path d="M320 180 V250 Q320 270 334 274 V370 M306 180 V240 M334 180 V240" fill="none" stroke="#c9ced6" stroke-width="10" stroke-linecap="round"/>
+<path d="M640 180 Q666 230 640 280 V370" fill="none" stroke="#c9ced6" stroke-width="12" stroke-linecap="round"/>
+''', "Transition overlay: red-and-white tablecloth checks with a plate, fork and knife in the middle.", defs='''
+<pattern id="checks" width="80" height="80" patternUnits="userSpaceOnUse">
+  <rect width="80" height="80" fill="#ffffff"/>
+  <rect width="40" height="40" fill="#d8433a"/>
+  <rect x="40" y="40" width="40" height="40" fill="#d8433a"/>
+  <rect x="40" width="40" height="40" fill="#eba19c"/>
+  <rect y="40" width="40" height="40" fill="#eba19c"/>
+</pattern>
+<radialGradient id="fadeToCentre" cx="0.5" cy="0.5" r="0.5">
+  <stop offset="0" stop-color="#ffffff" stop-opacity="0.5"/>
+  <stop offset="1" stop-color="#ffffff" stop-opacity="0"/>
+</radialGradient>
+''')
+
+
+def how_to_play():
+    chef = inline("Sprites/chef.svg")
+    customer = inline("Sprites/customer.svg")
+    fish, drink, meat = (inline(f"Sprites/{name}.svg") for name in ("fish", "drink", "meat"))
+    station = inline("Sprites/stationFish.svg")
+    trash = inline("Sprites/trashBin.svg")
+    happy = inline("happyFace.svg")
+    axe, fire, dagger = (inline(f"Projectiles/{name}.svg") for name in ("axe", "fireball", "dagger"))
+    prompt = inline("Sprites/promptBubble.svg")
+
+    def card(x, y, title, text):
+        return f'''<rect x="{x + 4}" y="{y + 6}" width="212" height="300" rx="18" fill="#000000" fill-opacity="0.2"/>
+<rect x="{x}" y="{y}" width="212" height="300" rx="18" fill="#fffdf6" stroke="#5a2a10" stroke-width="4"/>
+{label(x + 106, y + 36, title, 24, "#d8433a", "#fffdf6", 2)}
+<text x="{x + 106}" y="{y + 262}" text-anchor="middle" font-size="16" {FONT} fill="#5a2a10">{text[0]}</text>
+<text x="{x + 106}" y="{y + 284}" text-anchor="middle" font-size="16" {FONT} fill="#5a2a10">{text[1]}</text>'''
+
+    def key(x, y, text, width=44):
+        return f'''<rect x="{x}" y="{y + 4}" width="{width}" height="40" rx="8" fill="#5a2a10"/>
+<rect x="{x}" y="{y}" width="{width}" height="40" rx="8" fill="#fff8ea" stroke="#5a2a10" stroke-width="3"/>
+<text x="{x + width / 2}" y="{y + 27}" text-anchor="middle" font-size="18" {FONT} fill="#5a2a10">{text}</text>'''
+
+    body = f'''
+<rect width="960" height="540" fill="#f7c56a"/>
+<rect width="960" height="540" fill="url(#light)"/>
+{label(480, 62, "How to play", 46, "#ffffff", "#5a2a10", 10)}
+{card(20, 96, "1. Pick up", ("Walk to a station,", "press Ok to take food."))}
+{place(station, 36, 196, 0.9)}
+{place(chef, 120, 196, 0.78)}
+{place(prompt, 170, 170, 0.6)}
+{card(256, 96, "2. Serve", ("Bring each customer", "the dish they ask for."))}
+{place(customer, 266, 200, 0.8)}
+{place(happy, 300, 150, 0.38)}
+{place(fish, 342, 226, 0.5)}
+{place(chef, 364, 200, 0.8)}
+{card(492, 96, "3. Trash", ("Carry five at most;", "bin what nobody wants."))}
+{place(trash, 506, 200, 0.8)}
+{place(chef, 602, 200, 0.8)}
+{place(meat, 586, 160, 0.5)}
+<path d="M596 190 Q570 156 560 192" fill="none" stroke="#5a2a10" stroke-width="3" stroke-dasharray="5 4" stroke-linecap="round"/>
+{card(728, 96, "4. Dodge", ("Slow service angers", "orcs, wizards, rogues!"))}
+{place(chef, 770, 206, 0.8)}
+{place(axe, 742, 156, 0.7)}
+{place(fire, 852, 206, 0.7)}
+{place(dagger, 842, 280, 0.6)}
+<path d="M792 212 l-10 -10 M864 222 l10 -6" stroke="#5a2a10" stroke-width="3" stroke-linecap="round"/>
+{key(150, 430, "W")}
+{key(100, 478, "A")}{key(150, 478, "S")}{key(200, 478, "D")}
+<text x="270" y="490" font-size="20" {FONT} fill="#5a2a10">or arrows: walk</text>
+{key(470, 470, "Space", 110)}
+<text x="594" y="497" font-size="20" {FONT} fill="#5a2a10">Ok</text>
+{key(690, 470, "Esc", 64)}
+<text x="768" y="497" font-size="20" {FONT} fill="#5a2a10">Back / pause</text>
+'''
+    write("Menus/howToPlay.svg", 960, 540, "The how-to-play sheet: four steps and the keys.", body,
+          "How to play: four cards (pick up at a station, serve the customer, trash spare dishes, dodge "
+          "thrown axes, fire and daggers) and the keys (WASD or arrows walk, Space is Ok, Esc is Back), "
+          "texts in Comfortaa Bold; the whole 960 x 540 screen.", defs='''
+<radialGradient id="light" cx="0.5" cy="0.45" r="0.7">
+  <stop offset="0" stop-color="#fff6dc" stop-opacity="0.9"/>
+  <stop offset="1" stop-color="#fff6dc" stop-opacity="0"/>
+</radialGradient>
+''')
+
+
+LEVEL_NAMES = ["The Tavern", "Seaside Inn", "Castle Hall"]
+
+
+def thumbnails():
+    for number, ((name, make, _), title) in enumerate(zip(BACKGROUNDS, LEVEL_NAMES), start=1):
+        defs, body = make()
+        write(f"Menus/levelThumb{number}.svg", 256, 144, f"Level {number} for the level select: the {name} in small.", f'''
+<clipPath id="frame"><rect x="4" y="4" width="248" height="136" rx="12"/></clipPath>
+<g clip-path="url(#frame)">
+  <g transform="scale(0.26667)">
+{indent(body, 4)}
+  </g>
+  <rect x="0" y="110" width="256" height="34" fill="#000000" fill-opacity="0.45"/>
+</g>
+<rect x="4" y="4" width="248" height="136" rx="12" fill="none" stroke="#5a2a10" stroke-width="6"/>
+<circle cx="28" cy="28" r="18" fill="#f6c343" stroke="#5a2a10" stroke-width="4"/>
+{label(28, 36, str(number), 22, "#5a2a10", "#f6c343", 1)}
+{label(128, 134, title, 20, "#ffffff", "#5a2a10", 4)}
+''', f"Level select thumbnail {number}: the {name} background in small, a gold number badge and the name "
+              f"'{title}' (Comfortaa Bold).", defs=defs)
+
+
+# ---------------------------------------------------------------------------------------------
+# The index: one line per file, for the people who write the game's data.
+
+# Drawn by hand before this script; listed so the index is complete.
+HAND_DRAWN = {
+    "Sprites/chef.svg": (128, 128, "The player, a chef with a tall hat and a moustache (single pose).", None),
+    "Sprites/customer.svg": (128, 128, "A generic customer in a blue shirt (single pose).", None),
+    "Sprites/fish.svg": (64, 64, "Food icon: a grilled fish on a plate.", None),
+    "Sprites/drink.svg": (64, 64, "Food icon: a glass of berry juice with a straw and lemon.", None),
+    "Sprites/meat.svg": (64, 64, "Food icon: a drumstick.", None),
+    "Sprites/floor.svg": (64, 64, "Floor tile, repeats seamlessly (cream and tan squares).", None),
+    "Sprites/table.svg": (128, 128, "Tavern table: round, red-and-white checked cloth, a plate, from above.", None),
+    "Animation/ChefSheet.svg": (512, 256, "The chef, walking and idle.",
+                                "4 x 2 cells of 128 x 128: row 0 walk frames 0-3, row 1 idle frames 0-1"),
+    "Animation/CustomerSheet.svg": (512, 256, "The generic customer, walking and idle.",
+                                    "4 x 2 cells of 128 x 128: row 0 walk frames 0-3, row 1 idle frames 0-1"),
+    "Animation/SteamingDish.svg": (512, 128, "A bowl of soup whose steam rises and sways.",
+                                   "4 x 1 cells of 128 x 128: frames 0-3"),
+}
+
+README_HEAD = """# Art sources
+
+Every `<path>.svg` here becomes `Assets/<path>.png` in the build's run-time folder, at the size
+the SVG declares (so `Sprites/chef.svg` is `Assets/Sprites/chef.png`). Most files are written by
+`assets/generate_art.py`: change a drawing there, run `python3 assets/generate_art.py`, look at
+the result and commit the SVG files with the script; the build itself never runs Python.
+
+Conventions:
+- Characters and props are seen from the front, floor things (tables, seats) from above; what
+  stands on the floor has a soft shadow at its foot.
+- Sheets are grids of equal cells; a cell's index in the data is [column, row] from the top left.
+  The character sheets all share one grid, so the frame lists "CustomerWalkAnimation" (cells
+  [0,0]..[3,0]) and "CustomerIdleAnimation" ([0,1], [1,1]) fit every race.
+- Projectiles fly toward +x of the image (to the right); the attack arrow points to the top.
+- White images (confetti, sparks, smoke, the glow, the white button) are meant to be tinted by
+  a "C: Color".
+- Backgrounds fill the 960 x 540 screen at 180 pixels to a world unit, world (0, 0) at the
+  centre: back wall in the top 88 pixels, a low front wall or rail in the bottom 60, side walls
+  26 pixels wide. Each has a flame at pixel (37, 216), world (-2.46, 0.3), where "TorchSmoke"
+  rises.
+- Texts drawn into images use Comfortaa Bold (fonts-comfortaa, installed by
+  scripts/install-deps), the font the game itself uses.
+
+| file | size | what it shows | frames |
+|---|---|---|---|
+"""
+
+
+def write_readme():
+    entries = dict(HAND_DRAWN)
+    entries.update(INDEX)
+
+    def order(path):
+        folder = os.path.dirname(path)
+        return (folder != "", folder, path.lower())
+
+    rows = [f"| `{path}` | {w} x {h} | {what} | {grid or ''} |"
+            for path, (w, h, what, grid) in sorted(entries.items(), key=lambda item: order(item[0]))]
+    with open(os.path.join(ART, "README.md"), "w", encoding="utf-8") as out:
+        out.write(README_HEAD + "\n".join(rows) + "\n")
+
+
 def main():
     faces()
     customers()
@@ -910,6 +1321,14 @@ def main():
     particles()
     thermometer()
     backgrounds()
+    logos()
+    mascot()
+    buttons()
+    boards()
+    overlays()
+    how_to_play()
+    thumbnails()
+    write_readme()
     print(f"wrote {len(INDEX)} files", file=sys.stderr)
 
 
