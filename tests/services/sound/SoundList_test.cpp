@@ -22,7 +22,7 @@ nlohmann::json soundList()
     return nlohmann::json::parse(file);
 }
 
-TEST(SoundListTest, ListsEverySoundTheGamePlaysAndLoopsTheTwoBackgroundSounds)
+TEST(SoundListTest, ListsEverySoundTheGamePlaysAndLoopsTheBackgroundSounds)
 {
     const nlohmann::json list = soundList();
     std::map<std::string, bool> listed;
@@ -36,7 +36,7 @@ TEST(SoundListTest, ListsEverySoundTheGamePlaysAndLoopsTheTwoBackgroundSounds)
         EXPECT_TRUE(listed.count(name)) << name;
     }
     for (const auto& [name, loop] : listed) {
-        const bool background = name == "game_loop" || name == "walk";
+        const bool background = name == "game_loop" || name == "walk" || name == "menu_loop";
         EXPECT_EQ(loop, background) << name;
     }
 }
