@@ -441,6 +441,27 @@ def signs():
 ''', "Mood indicator frame: a white thought bubble; the face goes in the round part (centre 64,54, r 54).")
 
 
+def stun_stars():
+    cells = []
+    for frame in range(4):
+        items = []
+        for i, colour in enumerate(["#f6c343", "#ffffff", "#f6c343"]):
+            angle = math.radians(frame * 30 + i * 120)
+            x, y = 64 + 44 * math.cos(angle), 34 + 14 * math.sin(angle)
+            size = 11 + 3 * math.sin(angle)
+            items.append(star(x, y, size, size * 0.45, colour,
+                              ' stroke="#c9861a" stroke-width="1.5" stroke-linejoin="round"'))
+        # Stars behind the head (upper half of the ring) come first, so the nearer ones overlap them.
+        items.sort(key=lambda text: float(text.split(",")[1].split(" ")[0]))
+        cells.append(f'<g transform="translate({frame * 128} 0)">\n'
+                     f'  <ellipse cx="64" cy="34" rx="44" ry="14" fill="none" stroke="#ffffff" stroke-opacity="0.5" '
+                     f'stroke-width="2" stroke-dasharray="4 6"/>\n'
+                     + "\n".join("  " + item for item in items) + "\n</g>")
+    write("Animation/StunStars.svg", 512, 64, "Stars circling over a stunned head, in four frames of 128 x 64.",
+          "\n".join(cells), "Stun stars: three stars circling on a flat ring, to show over the stunned chef.",
+          grid="4 x 1 cells of 128 x 64: frames 0-3 (one third of a turn in all; loop them)")
+
+
 # ---------------------------------------------------------------------------------------------
 # Projectiles, drawn flying to the right (+x of the sprite).
 
@@ -515,6 +536,11 @@ def particles():
   <stop offset="1" stop-color="#ffffff" stop-opacity="0"/>
 </radialGradient>
 ''')
+
+    write("Particles/impact.svg", 64, 64, "A hit: a jagged white burst.", '''
+''' + star(32, 32, 30, 13, "#ffffff", ' stroke="#ffffff" stroke-width="2" stroke-linejoin="round"', points=8, rotation=-80) + '''
+<circle cx="32" cy="32" r="9" fill="#ffffff"/>
+''', "Particle: a white eight-point jagged burst (hits, pops), for tinting.")
 
     write("Particles/confettiSquare.svg", 16, 16, "A square scrap of confetti.", '''
 <rect x="2" y="2" width="12" height="12" rx="1.5" fill="#ffffff"/>
@@ -1317,6 +1343,7 @@ def main():
     stations()
     seats_and_tables()
     signs()
+    stun_stars()
     projectiles()
     particles()
     thermometer()
