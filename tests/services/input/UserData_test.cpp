@@ -50,6 +50,9 @@ TEST_F(UserDataFile, MissingFileGivesTheDefaultsAndOneLogLine)
     EXPECT_FALSE(loaded.Mute);
     EXPECT_EQ(loaded.Controls.size(), 17u);
     EXPECT_EQ(log.count("Using default UserData" + settingsFile().string()), 1u);
+    // Nothing to keep: no copy, and a first start is no cause for a warning.
+    EXPECT_FALSE(fs::exists(settingsFile().parent_path()));
+    EXPECT_EQ(log.count("<Warn>"), 0u);
 }
 
 TEST_F(UserDataFile, SaveThenLoadGivesBackTheSettings)
@@ -126,6 +129,28 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"Controls": [{"Raw": {"Type": "KeyInput", "Key": 87}, "Input": "Up"},
                                      {"Raw": {"Type": "KeyInput"}, "Input": "Ok"}]})"}),
     [](const testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
+
+// The save at exit writes the defaults over a file that could not be read; the user's
+// own file is kept beside it first.
+TEST_F(UserDataFile, UnreadableFileIsKeptBesideItWithAWarningBeforeTheDefaultsAreSaved)
+{
+    const std::string handEdited = R"({"Controls": [{"Raw": {"Type": "KeyInput", "Key": 90}, "Input": "Ok"},],
+                                      "Fullscreen": false})";
+    writeSettings(handEdited);
+    const fs::path kept = config.path() / "Tavora" / "UserData.json.bad";
+    config.write("Tavora/UserData.json.bad", "an older unreadable file");
+
+    EXPECT_EQ(LoadUserData(), defaultUserData());
+    EXPECT_EQ(readFile(kept), handEdited) << "the older copy is replaced";
+    EXPECT_EQ(log.count("<Warn>"), 1u);
+    EXPECT_EQ(log.count("Using default UserData" + settingsFile().string()), 1u);
+    EXPECT_EQ(log.count(kept.string()), 1u);
+
+    ASSERT_TRUE(SaveUserData(defaultUserData()));
+    EXPECT_EQ(LoadUserData(), defaultUserData());
+    EXPECT_EQ(readFile(kept), handEdited);
+    EXPECT_EQ(log.count("<Warn>"), 1u) << "the saved defaults read back without a warning";
+}
 
 TEST_F(UserDataFile, FolderThatCannotBeCreatedIsLoggedNotThrown)
 {
