@@ -240,10 +240,22 @@ void GraphicsSystem::collectAndUpload() {
 
     for (auto it = m_drawOrder.begin(); it != m_drawOrder.end();) {
         if (!materials.contains(it->second)) {
+            m_unlinkedMaterials.erase(it->second);
             it = m_drawOrder.erase(it);
             continue;
         }
-        materials.get(it->second).collectBatches(m_instanceBuffer);
+        Material& material = materials.get(it->second);
+        if (material.m_program.get().linked()) {
+            material.collectBatches(m_instanceBuffer);
+        } else {
+            // Its sprites would be drawn with whichever program was current before.
+            if (m_unlinkedMaterials.insert(it->second).second) {
+                const ProgramKey& program = materials.getKey(it->second).m_program;
+                logError.log("Material ", it->second, " is not drawn: its program (", program.m_vertex.m_filename,
+                             ", ", program.m_fragment.m_filename, ") did not link");
+            }
+            material.m_batches.clear();
+        }
         ++it;
     }
     m_instanceBuffer.upload();
@@ -255,6 +267,11 @@ void GraphicsSystem::drawMaterials() {
 }
 
 void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& graphics) {
+    // glUseProgram refuses a program that did not link and keeps the previous one current.
+    if (!material.m_program.get().linked()) {
+        material.m_drawList.clear();
+        return;
+    }
     const GLuint program = material.m_program.get().m_id;
     glUseProgram(program);
     glUniform2f(glGetUniformLocation(program, "worldScale"), graphics.m_worldScale.x, graphics.m_worldScale.y);

@@ -42,7 +42,7 @@ public:
     // Adds one instance per enabled graphics component to its material.
     void queueInstances();
     // Fixes the draw order, moves every material's instances into the shared buffer and
-    // uploads it.
+    // uploads it. A material whose program did not link is skipped, with one Error line.
     void collectAndUpload();
     // One program switch per live material, one instanced draw per mesh it has instances of.
     void drawMaterials();
@@ -60,6 +60,8 @@ public:
     InstanceBuffer m_instanceBuffer;
     bool m_fullscreen = false;
     std::set<std::pair<int, ResourceId>> m_drawOrder;
+    // Materials already reported as not drawn because their program did not link.
+    std::set<ResourceId> m_unlinkedMaterials;
     glm::vec2 m_worldScale{0.375f, 0.6666667f};
     glm::vec2 m_cameraOffset{0.0f, 0.0f};
     std::array<int, 2> m_windowSize{960, 540};
@@ -75,6 +77,7 @@ private:
 };
 
 // Issues one material's draws: program, uniforms, texture, one instanced draw per mesh.
+// A material whose program did not link draws nothing.
 void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& graphics);
 
 }  // namespace GL

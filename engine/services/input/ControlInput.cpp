@@ -1,6 +1,8 @@
 #include "engine/services/input/ControlInput.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <type_traits>
 
@@ -24,6 +26,27 @@ std::uint64_t fnv1a(std::uint64_t number)
         hash *= fnvPrime;
     }
     return hash;
+}
+
+// A bound beyond float's range would be kept as infinity, which the settings file
+// cannot hold (it is written as null), so the next start would refuse the whole file.
+// Such a bound is refused here, as an integer that does not fit is.
+float readRangeBound(const nlohmann::json& value)
+{
+    const double number = value.get<double>();
+    if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        throw nlohmann::json::out_of_range::create(
+            406, "number " + value.dump() + " does not fit the float it is read into", &value);
+    }
+    return static_cast<float>(number);
+}
+
+// {"x": lower, "y": upper} or [lower, upper].
+glm::vec2 readRange(const nlohmann::json& value)
+{
+    if (value.is_array())
+        return glm::vec2(readRangeBound(value.at(0)), readRangeBound(value.at(1)));
+    return glm::vec2(readRangeBound(value.at("x")), readRangeBound(value.at("y")));
 }
 
 }  // namespace
@@ -87,7 +110,7 @@ void readControlInput(const nlohmann::json& value, ControlInput& input)
     } else if (type == "ControllerZoneInput") {
         ControllerZoneInput zone;
         zone.axis = InputJson::readInteger<std::uint64_t>(value.at("Axis"));
-        zone.range = value.at("Range").get<glm::vec2>();
+        zone.range = readRange(value.at("Range"));
         input = zone;
     }
 }

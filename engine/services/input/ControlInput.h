@@ -65,7 +65,9 @@ void readControlAction(const nlohmann::json& value, ControlAction& action);
 nlohmann::json writeControlAction(ControlAction action);
 
 // {"Type": "KeyInput", "Key": ...} and the like. "Type" and the keys of its kind are
-// required; a "Type" that names no kind leaves `input` as it was.
+// required; a "Type" that names no kind leaves `input` as it was. A number that its
+// member cannot hold (a float key code or range bound out of range) raises the library's
+// out_of_range 406, so nothing is read that could not be written back.
 void readControlInput(const nlohmann::json& value, ControlInput& input);
 nlohmann::json writeControlInput(const ControlInput& input);
 

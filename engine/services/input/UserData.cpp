@@ -37,6 +37,23 @@ UserData readUserData(const std::filesystem::path& file)
     return result;
 }
 
+// The save at exit writes the defaults over the file: a copy keeps the user's own
+// settings (often one slip in a hand edit) where they can mend and restore them.
+void keepUnreadableFile(const std::filesystem::path& file, const char* reason)
+{
+    std::filesystem::path kept = file;
+    kept += ".bad";
+    std::error_code error;
+    std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        logError.log("Using default UserData", file.string(), " (", reason, "); it could not be kept as ",
+                     kept.string(), ": ", error.message());
+        return;
+    }
+    logWarn.log("Using default UserData", file.string(), " (", reason, "); the unreadable file is kept as ",
+                kept.string());
+}
+
 nlohmann::json toJson(const UserData& data)
 {
     return {{"Controls", writeBindings(data.Controls)}, {"Fullscreen", data.Fullscreen}, {"Mute", data.Mute}};
@@ -78,7 +95,12 @@ UserData LoadUserData(const std::filesystem::path& file)
             throw std::runtime_error("no user config folder is known");
         return readUserData(file);
     } catch (const std::exception& error) {
-        logMessage.log("Using default UserData", file.string(), " (", error.what(), ")");
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(file, ignored)) {
+            logMessage.log("Using default UserData", file.string(), " (", error.what(), ")");
+            return defaultUserData();
+        }
+        keepUnreadableFile(file, error.what());
         return defaultUserData();
     }
 }

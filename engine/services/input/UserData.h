@@ -23,7 +23,9 @@ std::filesystem::path userDataPath();
 
 // Never throws. A file that cannot be read or parsed, is not a JSON object, or holds
 // a malformed value gives the defaults and logs "Using default UserData" and the path.
-// A file without "Controls" keeps its flags and gets the default bindings.
+// Such a file, when there is one, is first copied to UserData.json.bad beside it
+// (replacing an older copy) and the line is a Warn naming both files; a missing file
+// is a Message. A file without "Controls" keeps its flags and gets the default bindings.
 UserData LoadUserData();
 UserData LoadUserData(const std::filesystem::path& file);
 

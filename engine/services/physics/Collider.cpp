@@ -11,10 +11,16 @@ bool circlesOverlap(float radiusA, float radiusB, glm::vec2 offset)
     return reach * reach >= offset.x * offset.x + offset.y * offset.y;
 }
 
+// Sizes reach the tests already made positive (absoluteSize); shapes made by hand are
+// made positive here too, since a negative size would cross clamp's bounds (undefined).
+glm::vec2 absoluteSize(glm::vec2 size)
+{
+    return glm::vec2(std::fabs(size.x), std::fabs(size.y));
+}
+
 bool circleTouchesRectangle(float radius, glm::vec2 circleCentre, glm::vec2 size, glm::vec2 rectangleCentre)
 {
-    // A negative size would make clamp's bounds cross, which is undefined.
-    const glm::vec2 half(std::fabs(size.x) / 2.0f, std::fabs(size.y) / 2.0f);
+    const glm::vec2 half = absoluteSize(size) / 2.0f;
     const glm::vec2 nearest(std::clamp(circleCentre.x, rectangleCentre.x - half.x, rectangleCentre.x + half.x),
                             std::clamp(circleCentre.y, rectangleCentre.y - half.y, rectangleCentre.y + half.y));
     if (nearest == circleCentre) {
@@ -26,9 +32,8 @@ bool circleTouchesRectangle(float radius, glm::vec2 circleCentre, glm::vec2 size
 
 bool rectanglesOverlap(glm::vec2 sizeA, glm::vec2 sizeB, glm::vec2 offset)
 {
-    const float reachX = (sizeA.x + sizeB.x) / 2.0f;
-    const float reachY = (sizeA.y + sizeB.y) / 2.0f;
-    return offset.x * offset.x <= reachX * reachX && offset.y * offset.y <= reachY * reachY;
+    const glm::vec2 reach = (absoluteSize(sizeA) + absoluteSize(sizeB)) / 2.0f;
+    return offset.x * offset.x <= reach.x * reach.x && offset.y * offset.y <= reach.y * reach.y;
 }
 
 } // namespace
@@ -62,7 +67,7 @@ std::optional<float> circleRadiusOf(const Collider& collider)
     case ColliderKind::Ellipse:
         return static_cast<const ColliderEllipse&>(collider).radius;
     case ColliderKind::Rect:
-        return static_cast<const ColliderRect&>(collider).m_wh.x;
+        return std::fabs(static_cast<const ColliderRect&>(collider).m_wh.x);
     case ColliderKind::Plain:
         break;
     }
@@ -74,7 +79,7 @@ std::optional<glm::vec2> rectangleSizeOf(const Collider& collider)
     if (!isRectangleShape(collider)) {
         return std::nullopt;
     }
-    return static_cast<const ColliderRect&>(collider).m_wh;
+    return absoluteSize(static_cast<const ColliderRect&>(collider).m_wh);
 }
 
 ColliderShape shapeOf(const Collider& collider)

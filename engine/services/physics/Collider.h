@@ -77,10 +77,12 @@ struct ColliderEllipse : Collider {
 bool isRectangleShape(const Collider& collider);
 
 // The size the circle tests read as the radius: a circle's or ellipse's radius, or a
-// rectangle's width when its type makes it a circle. Empty for a bare Collider.
+// rectangle's width (made positive) when its type makes it a circle. Empty for a bare
+// Collider.
 std::optional<float> circleRadiusOf(const Collider& collider);
 
-// Width and height of a collider tested as a rectangle; empty for any other.
+// Width and height of a collider tested as a rectangle, made positive: a size given
+// negative in data covers the same area in every test. Empty for any other collider.
 std::optional<glm::vec2> rectangleSizeOf(const Collider& collider);
 
 // What the overlap tests read of a collider, taken once so that tests over many pairs

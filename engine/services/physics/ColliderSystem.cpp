@@ -64,10 +64,9 @@ glm::vec2 ColliderSystem::pushCircleOutOfRect(Core::EntityId rectEntity, Core::E
         return glm::vec2(0.0f, 0.0f);
     }
 
-    const glm::vec2 size((*rectangle)->m_wh.x, (*rectangle)->m_wh.y);
-    const glm::vec2 absoluteSize(std::fabs(size.x), std::fabs(size.y));
+    const glm::vec2 size(std::fabs((*rectangle)->m_wh.x), std::fabs((*rectangle)->m_wh.y));
     glm::vec2& centre = (*circleTransform)->m_pos;
-    const glm::vec2 nearest = clampIntoRectangle(centre, (*rectangleTransform)->m_pos, absoluteSize);
+    const glm::vec2 nearest = clampIntoRectangle(centre, (*rectangleTransform)->m_pos, size);
     const float distanceX = std::fabs(nearest.x - centre.x);
     const float distanceY = std::fabs(nearest.y - centre.y);
     const float pushX = std::fabs(*radius - distanceX);

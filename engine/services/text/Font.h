@@ -32,7 +32,8 @@ public:
     static constexpr int glyphCount = 256;
 
     // Reads and rasterises the file. Throws std::runtime_error "Font could not be read"
-    // when the file is missing, empty or not a TrueType font.
+    // (and logs it with the path) when the file is missing, empty, not a TrueType font,
+    // or cut short or damaged so that its tables point outside it.
     explicit Font(const std::string& path);
 
     Font(const Font&) = delete;

@@ -262,6 +262,36 @@ TEST_F(GraphicsSystemTest, ABrokenShaderIsCachedWithTheCompilerMessageLogged) {
     EXPECT_NE(logText().find("Couldn't create program: "), std::string::npos);
 }
 
+TEST_F(GraphicsSystemTest, AMaterialWhoseProgramDidNotLinkDrawsNothingAndIsReportedOnce) {
+    TestSupport::TempDirectory folder;
+    // Compiles, but a program without main() does not link.
+    const auto noMain = folder.write("nomain.frag", "#version 430 core\nout vec4 colour;\nvoid paint() { colour = vec4(1); }\n");
+    const GL::ProgramKey unlinked{{GlTest::shaderPath("sprite.vert"), GL::glVertexShader},
+                                  {noMain.string(), GL::glFragmentShader}};
+    const GL::MaterialHandle good = colorMaterial(0);
+    // On a higher layer, so it comes right after the good material's program was made current.
+    const GL::MaterialHandle bad = GL::MaterialHandle::acquire(GL::MaterialKey{std::nullopt, unlinked, 1});
+    ASSERT_FALSE(bad.get().m_program.get().linked());
+    scene.sprite(good, {-1.5f, 0.0f}, {1.0f, 1.0f}, glm::vec4(1, 0, 0, 1));
+    scene.sprite(bad, {1.5f, 0.0f}, {1.0f, 1.0f}, glm::vec4(0, 1, 0, 1));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+
+    for (int frame = 0; frame < 3; ++frame) {
+        scene.render();
+        EXPECT_TRUE(near(scene.at({-1.5f, 0.0f}), 255, 0, 0)) << scene.at({-1.5f, 0.0f});
+        EXPECT_TRUE(near(scene.at({1.5f, 0.0f}), 0, 0, 0)) << "drawn with another material's program: "
+                                                            << scene.at({1.5f, 0.0f});
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    const std::string line = "Material " + std::to_string(bad.id()) + " is not drawn";
+    const std::string log = logText();
+    const std::size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "reported once, not every frame";
+    EXPECT_NE(log.find(noMain.string(), first), std::string::npos);
+}
+
 TEST(GraphicsSystemLifetimeTest, NoFramesWithoutAWindowAndGLObjectsGoBeforeTheContext) {
     GlTest::Scene scene;
     EXPECT_EQ(scene.m_graphics->run(Core::Phases::Update), Core::SystemStatus::Stop) << "phase 0 never ran";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "engine/services/input/ControlsState.h"
 #include "tests/services/input/TestSupport.h"
@@ -50,6 +51,9 @@ TEST_F(UserDataFile, MissingFileGivesTheDefaultsAndOneLogLine)
     EXPECT_FALSE(loaded.Mute);
     EXPECT_EQ(loaded.Controls.size(), 17u);
     EXPECT_EQ(log.count("Using default UserData" + settingsFile().string()), 1u);
+    // Nothing to keep: no copy, and a first start is no cause for a warning.
+    EXPECT_FALSE(fs::exists(settingsFile().parent_path()));
+    EXPECT_EQ(log.count("<Warn>"), 0u);
 }
 
 TEST_F(UserDataFile, SaveThenLoadGivesBackTheSettings)
@@ -126,6 +130,94 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"Controls": [{"Raw": {"Type": "KeyInput", "Key": 87}, "Input": "Up"},
                                      {"Raw": {"Type": "KeyInput"}, "Input": "Ok"}]})"}),
     [](const testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
+
+// The save at exit writes the defaults over a file that could not be read; the user's
+// own file is kept beside it first.
+TEST_F(UserDataFile, UnreadableFileIsKeptBesideItWithAWarningBeforeTheDefaultsAreSaved)
+{
+    const std::string handEdited = R"({"Controls": [{"Raw": {"Type": "KeyInput", "Key": 90}, "Input": "Ok"},],
+                                      "Fullscreen": false})";
+    writeSettings(handEdited);
+    const fs::path kept = config.path() / "Tavora" / "UserData.json.bad";
+    config.write("Tavora/UserData.json.bad", "an older unreadable file");
+
+    EXPECT_EQ(LoadUserData(), defaultUserData());
+    EXPECT_EQ(readFile(kept), handEdited) << "the older copy is replaced";
+    EXPECT_EQ(log.count("<Warn>"), 1u);
+    EXPECT_EQ(log.count("Using default UserData" + settingsFile().string()), 1u);
+    EXPECT_EQ(log.count(kept.string()), 1u);
+
+    ASSERT_TRUE(SaveUserData(defaultUserData()));
+    EXPECT_EQ(LoadUserData(), defaultUserData());
+    EXPECT_EQ(readFile(kept), handEdited);
+    EXPECT_EQ(log.count("<Warn>"), 1u) << "the saved defaults read back without a warning";
+}
+
+struct EdgeBinding {
+    const char* name;
+    const char* raw;  // the "Raw" object of one binding
+    bool kept;        // read as it stands; otherwise refused, and the file with it
+};
+
+void PrintTo(const EdgeBinding& binding, std::ostream* out)
+{
+    *out << binding.raw;
+}
+
+// What a start reads must survive the save at its exit: otherwise the next start
+// refuses the file and the user's bindings are replaced by the defaults. A value no
+// setting can hold is refused when read, so nothing is kept that cannot be written back.
+class UserDataEdgeValue : public UserDataFile, public testing::WithParamInterface<EdgeBinding> {};
+
+TEST_P(UserDataEdgeValue, LoadSaveLoadGivesTheSameSettings)
+{
+    writeSettings(std::string(R"({"Controls": [{"Raw": )") + GetParam().raw +
+                  R"(, "Input": "Left"}], "Fullscreen": false, "Mute": true})");
+    const UserData first = LoadUserData();
+    if (GetParam().kept) {
+        EXPECT_EQ(first.Controls.size(), 1u);
+        EXPECT_TRUE(first.Mute);
+        EXPECT_EQ(log.count("Using default UserData"), 0u);
+    } else {
+        EXPECT_EQ(first, defaultUserData());
+        EXPECT_EQ(log.count("<Warn>"), 1u);
+        EXPECT_EQ(log.count("does not fit"), 1u);
+    }
+    ASSERT_TRUE(SaveUserData(first));
+    EXPECT_EQ(LoadUserData(), first) << readFile(settingsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bindings, UserDataEdgeValue,
+    testing::Values(
+        EdgeBinding{"AxisOfThirtyTwoBits", R"({"Type": "ControllerZoneInput", "Axis": 4294967295, "Range": [0.7, 1]})",
+                    true},
+        EdgeBinding{"LargestAxis",
+                    R"({"Type": "ControllerZoneInput", "Axis": 18446744073709551615, "Range": {"x": -1, "y": 1}})",
+                    true},
+        EdgeBinding{"NegativeAxisWraps", R"({"Type": "ControllerZoneInput", "Axis": -1, "Range": [0, 1]})", true},
+        EdgeBinding{"AxisAsFloat", R"({"Type": "ControllerZoneInput", "Axis": 1.9, "Range": [0, 1]})", true},
+        EdgeBinding{"LargestFloatRange",
+                    R"({"Type": "ControllerZoneInput", "Axis": 0, "Range": [-3.4028234663852886e+38, 3.4028234663852886e+38]})",
+                    true},
+        EdgeBinding{"SmallestFloatRange", R"({"Type": "ControllerZoneInput", "Axis": 0, "Range": [-1e-45, 1e-45]})", true},
+        EdgeBinding{"RangeBelowTheSmallestFloat", R"({"Type": "ControllerZoneInput", "Axis": 0, "Range": [1e-300, 0.1]})",
+                    true},
+        EdgeBinding{"NegativeZeroRange", R"({"Type": "ControllerZoneInput", "Axis": 1, "Range": [-0.0, 0.3333333333]})",
+                    true},
+        EdgeBinding{"LowestKey", R"({"Type": "KeyInput", "Key": -2147483648})", true},
+        EdgeBinding{"KeyOfThirtyTwoBitsWraps", R"({"Type": "KeyInput", "Key": 4294967295})", true},
+        EdgeBinding{"KeyAsBoolean", R"({"Type": "KeyInput", "Key": true})", true},
+        EdgeBinding{"KeyAsFloat", R"({"Type": "KeyInput", "Key": -87.9})", true},
+        EdgeBinding{"LargestMouseButton", R"({"Type": "MouseButtonInput", "Button": 18446744073709551615})", true},
+        EdgeBinding{"NegativeGamepadButtonWraps", R"({"Type": "ControllerButtonInput", "Button": -1})", true},
+        EdgeBinding{"RangeBeyondFloat",
+                    R"({"Type": "ControllerZoneInput", "Axis": 4294967295, "Range": {"x": 0.5, "y": 1e+300}})", false},
+        EdgeBinding{"NegativeRangeBeyondFloat", R"({"Type": "ControllerZoneInput", "Axis": 0, "Range": [-1e39, 0]})",
+                    false},
+        EdgeBinding{"KeyBeyondThirtyTwoBits", R"({"Type": "KeyInput", "Key": 3e9})", false},
+        EdgeBinding{"ButtonBelowZero", R"({"Type": "MouseButtonInput", "Button": -1.5})", false}),
+    [](const testing::TestParamInfo<EdgeBinding>& info) { return info.param.name; });
 
 TEST_F(UserDataFile, FolderThatCannotBeCreatedIsLoggedNotThrown)
 {

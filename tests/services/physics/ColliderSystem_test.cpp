@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +44,11 @@ struct ShapeCase {
     glm::vec2 positionB;
     bool touching;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
 
 // Keeps the colliders alive while the test reads them through base pointers.
 struct MadeColliders {
@@ -89,41 +98,81 @@ TEST_P(CollideTest, OverlapAtTheEdges)
     EXPECT_EQ(ColliderSystem::collide(b, a, c.positionB, c.positionA), c.touching) << c.label << " (swapped)";
 }
 
+const ShapeCase shapePairs[] = {
+    ShapeCase{"circles exactly touching", Shape::Circle, {0.5f, 0}, {0, 0}, Shape::Circle, {0.5f, 0}, {1, 0}, true},
+    ShapeCase{"circles just apart", Shape::Circle, {0.5f, 0}, {0, 0}, Shape::Circle, {0.5f, 0}, {1.001f, 0}, false},
+    ShapeCase{"circles diagonal touching", Shape::Circle, {0.625f, 0}, {0, 0}, Shape::Circle, {0.625f, 0}, {0.75f, 1},
+              true},
+    ShapeCase{"circles on one centre", Shape::Circle, {0.1f, 0}, {3, 3}, Shape::Circle, {0.1f, 0}, {3, 3}, true},
+    ShapeCase{"centre inside rectangle, zero radius", Shape::Circle, {0, 0}, {0.2f, 0.1f}, Shape::Rect, {1, 1},
+              {0, 0}, true},
+    ShapeCase{"circle touching rectangle side", Shape::Circle, {0.5f, 0}, {-1, 0}, Shape::Rect, {1, 1}, {0, 0},
+              true},
+    ShapeCase{"circle short of rectangle side", Shape::Circle, {0.5f, 0}, {-1.01f, 0}, Shape::Rect, {1, 1}, {0, 0},
+              false},
+    ShapeCase{"circle near rectangle corner", Shape::Circle, {0.5f, 0}, {0.8f, 0.8f}, Shape::Rect, {1, 1}, {0, 0},
+              true},
+    ShapeCase{"circle beyond rectangle corner", Shape::Circle, {0.5f, 0}, {0.9f, 0.9f}, Shape::Rect, {1, 1},
+              {0, 0}, false},
+    ShapeCase{"rectangles sharing an edge", Shape::Rect, {1, 1}, {0, 0}, Shape::Rect, {1, 2}, {1, 0.5f}, true},
+    ShapeCase{"rectangles sharing a corner", Shape::Rect, {1, 1}, {0, 0}, Shape::Rect, {1, 1}, {1, 1}, true},
+    ShapeCase{"rectangles apart in y only", Shape::Rect, {1, 1}, {0, 0}, Shape::Rect, {1, 1}, {0, 1.01f}, false},
+    // Rectangle data without "Type" is a circle whose radius is its width.
+    ShapeCase{"untyped rectangle is a circle", Shape::RectWithoutType, {0.5f, 9}, {0, 0}, Shape::Circle,
+              {0.5f, 0}, {0.9f, 0.1f}, true},
+    ShapeCase{"untyped rectangle misses where a rectangle would hit", Shape::RectWithoutType, {0.5f, 9}, {0, 0},
+              Shape::Circle, {0.1f, 0}, {0, 3}, false},
+    // A circle has no height: whatever its type, it stays a circle.
+    ShapeCase{"circle typed one stays a circle", Shape::CircleTypedOne, {0.5f, 0}, {0, 0}, Shape::Rect, {1, 1},
+              {0.9f, 0.9f}, false},
+    ShapeCase{"circle typed one against a circle", Shape::CircleTypedOne, {0.5f, 0}, {0, 0}, Shape::Circle,
+              {0.5f, 0}, {0.7f, 0.7f}, true},
+    ShapeCase{"ellipse is a circle of its radius", Shape::Ellipse, {0.3f, 0}, {0, 0}, Shape::Circle, {0.2f, 0},
+              {0.5f, 0}, true},
+    ShapeCase{"a bare collider has no shape", Shape::Plain, {0, 0}, {0, 0}, Shape::Circle, {5, 0}, {0, 0},
+              false},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    ShapePairs, CollideTest,
-    testing::Values(
-        ShapeCase{"circles exactly touching", Shape::Circle, {0.5f, 0}, {0, 0}, Shape::Circle, {0.5f, 0}, {1, 0}, true},
-        ShapeCase{"circles just apart", Shape::Circle, {0.5f, 0}, {0, 0}, Shape::Circle, {0.5f, 0}, {1.001f, 0}, false},
-        ShapeCase{"circles diagonal touching", Shape::Circle, {0.625f, 0}, {0, 0}, Shape::Circle, {0.625f, 0}, {0.75f, 1},
-                  true},
-        ShapeCase{"circles on one centre", Shape::Circle, {0.1f, 0}, {3, 3}, Shape::Circle, {0.1f, 0}, {3, 3}, true},
-        ShapeCase{"centre inside rectangle, zero radius", Shape::Circle, {0, 0}, {0.2f, 0.1f}, Shape::Rect, {1, 1},
-                  {0, 0}, true},
-        ShapeCase{"circle touching rectangle side", Shape::Circle, {0.5f, 0}, {-1, 0}, Shape::Rect, {1, 1}, {0, 0},
-                  true},
-        ShapeCase{"circle short of rectangle side", Shape::Circle, {0.5f, 0}, {-1.01f, 0}, Shape::Rect, {1, 1}, {0, 0},
-                  false},
-        ShapeCase{"circle near rectangle corner", Shape::Circle, {0.5f, 0}, {0.8f, 0.8f}, Shape::Rect, {1, 1}, {0, 0},
-                  true},
-        ShapeCase{"circle beyond rectangle corner", Shape::Circle, {0.5f, 0}, {0.9f, 0.9f}, Shape::Rect, {1, 1},
-                  {0, 0}, false},
-        ShapeCase{"rectangles sharing an edge", Shape::Rect, {1, 1}, {0, 0}, Shape::Rect, {1, 2}, {1, 0.5f}, true},
-        ShapeCase{"rectangles sharing a corner", Shape::Rect, {1, 1}, {0, 0}, Shape::Rect, {1, 1}, {1, 1}, true},
-        ShapeCase{"rectangles apart in y only", Shape::Rect, {1, 1}, {0, 0}, Shape::Rect, {1, 1}, {0, 1.01f}, false},
-        // Rectangle data without "Type" is a circle whose radius is its width.
-        ShapeCase{"untyped rectangle is a circle", Shape::RectWithoutType, {0.5f, 9}, {0, 0}, Shape::Circle,
-                  {0.5f, 0}, {0.9f, 0.1f}, true},
-        ShapeCase{"untyped rectangle misses where a rectangle would hit", Shape::RectWithoutType, {0.5f, 9}, {0, 0},
-                  Shape::Circle, {0.1f, 0}, {0, 3}, false},
-        // A circle has no height: whatever its type, it stays a circle.
-        ShapeCase{"circle typed one stays a circle", Shape::CircleTypedOne, {0.5f, 0}, {0, 0}, Shape::Rect, {1, 1},
-                  {0.9f, 0.9f}, false},
-        ShapeCase{"circle typed one against a circle", Shape::CircleTypedOne, {0.5f, 0}, {0, 0}, Shape::Circle,
-                  {0.5f, 0}, {0.7f, 0.7f}, true},
-        ShapeCase{"ellipse is a circle of its radius", Shape::Ellipse, {0.3f, 0}, {0, 0}, Shape::Circle, {0.2f, 0},
-                  {0.5f, 0}, true},
-        ShapeCase{"a bare collider has no shape", Shape::Plain, {0, 0}, {0, 0}, Shape::Circle, {5, 0}, {0, 0},
-                  false}),
+    ShapePairs, CollideTest, testing::ValuesIn(shapePairs),
+    [](const testing::TestParamInfo<ShapeCase>& info) { return "case" + std::to_string(info.index); });
+
+// A rectangle given a negative width or height in data covers the same area as with the
+// positive size, in every test that reads a rectangle's size.
+bool isRectangle(Shape shape)
+{
+    return shape == Shape::Rect || shape == Shape::RectWithoutType;
+}
+
+std::vector<ShapeCase> pairsWithARectangle()
+{
+    std::vector<ShapeCase> pairs;
+    std::copy_if(std::begin(shapePairs), std::end(shapePairs), std::back_inserter(pairs),
+                 [](const ShapeCase& c) { return isRectangle(c.shapeA) || isRectangle(c.shapeB); });
+    return pairs;
+}
+
+class NegativeSizeTest : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(NegativeSizeTest, CollidesAsWithThePositiveSize)
+{
+    const ShapeCase& c = GetParam();
+    const glm::vec2 signs[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (const glm::vec2 signA : signs) {
+        for (const glm::vec2 signB : signs) {
+            MadeColliders first;
+            MadeColliders second;
+            const Collider* a = first.make(c.shapeA, isRectangle(c.shapeA) ? c.sizeA * signA : c.sizeA);
+            const Collider* b = second.make(c.shapeB, isRectangle(c.shapeB) ? c.sizeB * signB : c.sizeB);
+            EXPECT_EQ(ColliderSystem::collide(a, b, c.positionA, c.positionB), c.touching)
+                << c.label << " with signs " << signA.x << "," << signA.y << " and " << signB.x << "," << signB.y;
+            EXPECT_EQ(ColliderSystem::collide(b, a, c.positionB, c.positionA), c.touching) << c.label << " (swapped)";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShapePairs, NegativeSizeTest, testing::ValuesIn(pairsWithARectangle()),
     [](const testing::TestParamInfo<ShapeCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Collide, MissingOrDisabledCollidersNeverCollide)

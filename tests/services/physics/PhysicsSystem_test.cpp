@@ -183,23 +183,27 @@ TEST_F(PhysicsSystemTest, ArenaCircleStopsOnlyOnTheAxisThatHitsAWall)
     EXPECT_EQ(body(side).m_vel, glm::vec2(0, 0.5f));
 }
 
+// A size given negative in data holds the rectangle exactly as the positive size does.
 TEST_F(PhysicsSystemTest, ArenaRectangleIsHeldOnlyWhenWhollyOutside)
 {
-    const auto addRectBody = [&](glm::vec2 at) {
-        const Core::EntityId id = addRect(at, {1, 1}, false);
-        PhysicComponent box;
-        box.type = ArenaBody;
-        box.m_vel = {0.0f, 0.0f};
-        manager->getTable<PhysicComponent>()->set(id, box);
-        return id;
-    };
-    const Core::EntityId overhanging = addRectBody({2.8f, 0});
-    const Core::EntityId outside = addRectBody({3.1f, 0});
-    const Core::EntityId below = addRectBody({0, -1.9f});
-    physics->Update(frame);
-    EXPECT_FLOAT_EQ(position(overhanging).x, 2.8f);
-    EXPECT_FLOAT_EQ(position(outside).x, 2.0f);
-    EXPECT_FLOAT_EQ(position(below).y, -0.85f);
+    for (const glm::vec2 size : {glm::vec2(1, 1), glm::vec2(-1, 1), glm::vec2(1, -1), glm::vec2(-1, -1)}) {
+        const auto addRectBody = [&](glm::vec2 at) {
+            const Core::EntityId id = addRect(at, size, false);
+            PhysicComponent box;
+            box.type = ArenaBody;
+            box.m_vel = {0.0f, 0.0f};
+            manager->getTable<PhysicComponent>()->set(id, box);
+            return id;
+        };
+        const Core::EntityId overhanging = addRectBody({2.8f, 0});
+        const Core::EntityId outside = addRectBody({3.1f, 0});
+        const Core::EntityId below = addRectBody({0, -1.9f});
+        physics->Update(frame);
+        EXPECT_FLOAT_EQ(position(overhanging).x, 2.8f) << size.x << ", " << size.y;
+        EXPECT_FLOAT_EQ(position(outside).x, 2.0f) << size.x << ", " << size.y;
+        EXPECT_FLOAT_EQ(position(below).y, -0.85f) << size.x << ", " << size.y;
+        for (const Core::EntityId id : {overhanging, outside, below}) manager->destroyEntity(id);
+    }
 }
 
 TEST_F(PhysicsSystemTest, BodyWithoutColliderOrTransformIsNotHeld)
