@@ -48,7 +48,8 @@ struct ArchetypeEntry {
 // bound keeps the recursive makes of deeply chained data well inside the stack.
 constexpr std::size_t maxInstantiationDepth = 256;
 
-// How many instances a scene load makes between two looks at the stop request.
+// How many makes (each instance, and each of its components and children) a scene load does
+// between two looks at the stop request.
 constexpr std::size_t stopRequestPollInterval = 1024;
 
 // Thrown out of a scene load that a stop request interrupted; the load has then failed like
@@ -101,9 +102,9 @@ public:
     bool hasRecordType(const std::string& name) const { return m_types.count(name) != 0; }
     bool hasTransform(const std::string& name) const { return m_transforms.count(name) != 0; }
 
-    // Asked every stopRequestPollInterval instances (and before the first) while a scene is being
-    // built; when it answers true the load ends with LoadInterrupted. An empty function is never
-    // asked.
+    // Asked before the first make of a scene load and every stopRequestPollInterval makes after
+    // it; when it answers true the load ends with LoadInterrupted and fails like any other load.
+    // An empty function is never asked.
     void setStopRequest(std::function<bool()> stopRequested);
 
     // Scenes by name. context is the manager's own shared pointer, which the scene keeps.
