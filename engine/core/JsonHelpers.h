@@ -2,6 +2,7 @@
 // a vector is {"x", "y"} or [x, y]; a colour is {"R", "G", "B", "A"} or [r, g, b, a].
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,14 +11,32 @@
 #include <glm/ext/vector_uint2_sized.hpp>
 #include <nlohmann/json.hpp>
 
+// How deeply arrays and objects may nest in a data file ([[1]] nests 2 levels).
+// Real data stays under 20. Copying, printing and reading JSON values recurses
+// once per level, so deeper data would overflow the stack; it is refused when
+// the file is read, before anything walks it.
+constexpr std::size_t maxJsonDepth = 256;
+
 // Parses the whole file. A file that cannot be opened is logged at "Error" as
 // "<path> failed to open" and gives the JSON boolean false; syntax errors
-// propagate as the library's parse_error.
+// propagate as the library's parse_error, data nested deeper than maxJsonDepth
+// as checkJsonDepth's error.
 nlohmann::json loadJsonFile(const std::string& path);
 
 // As loadJsonFile, for callers that cannot go on without the file: one that
 // cannot be opened throws std::runtime_error "<path> failed to open".
 nlohmann::json loadJsonFileOrThrow(const std::string& path);
+
+// Throws std::runtime_error "<source>: JSON data is nested deeper than 256
+// levels" when the value nests deeper than maxJsonDepth. Walks without
+// recursion, so a value of any depth can be checked. For readers of JSON that
+// does not come through loadJsonFile.
+void checkJsonDepth(const nlohmann::json& value, const std::string& source);
+
+// The value as JSON text for a message, cut to about maxCharacters (then ending
+// in "...") and with containers below the first few levels shown as [...] or
+// {...}, so data of any size or depth prints a short line.
+std::string describeJson(const nlohmann::json& value, std::size_t maxCharacters = 120);
 
 // A floating-point JSON number truncated toward zero into a 64-bit integer. Converting
 // a double outside that range is undefined, so such a number (or NaN) throws the

@@ -3,6 +3,7 @@
 #include "engine/core/JsonHelpers.h"
 #include "engine/core/Logger.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,54 @@ void archetypeOfOtherType(const std::string& name, const std::string& typeName)
 }
 
 } // namespace ArchetypeErrors
+
+LoadInterrupted::LoadInterrupted() : std::runtime_error("Load interrupted by a stop request") {}
+
+// Marks an archetype as being made for the length of its make, and refuses the make when the
+// archetype is already being made further out (a cycle) or the nesting is too deep. Leaving
+// the scope, also by an exception, unmarks it.
+class ArchetypeManager::MakingGuard {
+public:
+    MakingGuard(std::vector<std::string>& making, const std::string& name) : m_making(making)
+    {
+        auto first = std::find(making.begin(), making.end(), name);
+        if (first != making.end()) {
+            std::string chain = "Archetype cycle: ";
+            for (auto link = first; link != making.end(); ++link) {
+                chain += *link + " -> ";
+            }
+            throw std::runtime_error(chain + name);
+        }
+        if (making.size() >= maxInstantiationDepth) {
+            throw std::runtime_error("Archetype " + name + " is made inside more than " +
+                                     std::to_string(maxInstantiationDepth) + " other archetypes (starting from " +
+                                     making.front() + ")");
+        }
+        making.push_back(name);
+    }
+    ~MakingGuard() { m_making.pop_back(); }
+    MakingGuard(const MakingGuard&) = delete;
+    MakingGuard& operator=(const MakingGuard&) = delete;
+
+private:
+    std::vector<std::string>& m_making;
+};
+
+class ArchetypeManager::SceneBuildGuard {
+public:
+    explicit SceneBuildGuard(InProgress& inProgress) : m_inProgress(inProgress)
+    {
+        if (m_inProgress.m_sceneBuilds++ == 0) {
+            m_inProgress.m_sceneInstances = 0;
+        }
+    }
+    ~SceneBuildGuard() { --m_inProgress.m_sceneBuilds; }
+    SceneBuildGuard(const SceneBuildGuard&) = delete;
+    SceneBuildGuard& operator=(const SceneBuildGuard&) = delete;
+
+private:
+    InProgress& m_inProgress;
+};
 
 ArchetypeManager::ArchetypeManager()
 {
@@ -102,8 +151,26 @@ void ArchetypeManager::addArchetype(const nlohmann::json& data, const std::strin
     m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(value), typeName});
 }
 
+void ArchetypeManager::setStopRequest(std::function<bool()> stopRequested)
+{
+    m_stopRequested = std::move(stopRequested);
+}
+
+void ArchetypeManager::pollStopRequest()
+{
+    // Every instance a scene makes, down to components and children, comes through
+    // getArchetype, so counting here also reaches a long count of children inside one node.
+    if (m_inProgress.m_sceneBuilds == 0 || !m_stopRequested) {
+        return;
+    }
+    if (m_inProgress.m_sceneInstances++ % stopRequestPollInterval == 0 && m_stopRequested()) {
+        throw LoadInterrupted();
+    }
+}
+
 std::any ArchetypeManager::getArchetype(const std::string& name, std::any& instanceContext)
 {
+    pollStopRequest();
     auto found = m_archetypes.find(name);
     if (found == m_archetypes.end()) {
         ArchetypeErrors::archetypeNotFound(name);
@@ -112,6 +179,7 @@ std::any ArchetypeManager::getArchetype(const std::string& name, std::any& insta
     if (type == m_types.end()) {
         throw std::out_of_range("No record type is registered under the name \"" + found->second.m_type + "\"");
     }
+    MakingGuard making(m_inProgress.m_making, name);
     // Entries and record types live in node-based maps, so a make that reads or defines other
     // archetypes does not move these.
     return type->second.m_make(found->second.m_value, *this, type->second.m_context, instanceContext);
@@ -169,6 +237,8 @@ std::shared_ptr<Scene> ArchetypeManager::reloadScene(std::shared_ptr<ArchetypeMa
 void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std::string* path)
 {
     const std::string& name = scene->m_name;
+    const bool registeredBefore = m_scenes.count(name) != 0;
+    SceneBuildGuard building(m_inProgress);
     try {
         // A scene file is read once per scene name; later loads use the stored archetype.
         if (!hasArchetype(name) && path != nullptr) {
@@ -182,9 +252,15 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
         }
     } catch (const std::exception& error) {
         // Leave nothing half built: a registered scene is emptied and marked unloaded, so the
-        // next load builds it again; a scene new to this load was never registered.
+        // next load builds it again; a scene new to this load leaves the registry again.
         scene->clearObjects();
         scene->m_loaded = false;
+        if (!registeredBefore) {
+            auto registered = m_scenes.find(name);
+            if (registered != m_scenes.end() && registered->second == scene) {
+                m_scenes.erase(registered);
+            }
+        }
         logError.log("Failed to load scene ", name, path != nullptr ? " from " + *path : std::string(), ": ",
                      error.what());
         throw;

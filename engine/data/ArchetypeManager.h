@@ -13,8 +13,11 @@
 //
 // Errors are exceptions: an unknown archetype is std::runtime_error "Couldn't find archetype
 // named <name>", an unknown record type std::out_of_range, a typed look-up of the wrong type
-// std::bad_any_cast, malformed JSON the JSON library's own exceptions. A scene whose load fails
-// is left unloaded and empty; the next load builds it again.
+// std::bad_any_cast, malformed JSON the JSON library's own exceptions. An archetype that makes
+// itself again while being made ("Archetype cycle: A -> B -> A"), or archetypes nested deeper
+// than maxInstantiationDepth, are refused with std::runtime_error. A scene whose load fails is
+// left unloaded and empty (and unregistered when that load registered it); the next load builds
+// it again. A stop request (setStopRequest) ends a scene load with LoadInterrupted.
 #pragma once
 
 #include "engine/data/ArchetypeInfo.h"
@@ -29,6 +32,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +41,22 @@ struct ArchetypeEntry {
     std::any m_value;
     // The name of the record type it was read with.
     std::string m_type;
+};
+
+// How many archetypes may be in the making inside one another: an entity, its child component,
+// the child entity and so on (each level of children takes two). Real data nests a handful; the
+// bound keeps the recursive makes of deeply chained data well inside the stack.
+constexpr std::size_t maxInstantiationDepth = 256;
+
+// How many makes (each instance, and each of its components and children) a scene load does
+// between two looks at the stop request.
+constexpr std::size_t stopRequestPollInterval = 1024;
+
+// Thrown out of a scene load that a stop request interrupted; the load has then failed like
+// any other (nothing of it stays alive).
+class LoadInterrupted : public std::runtime_error {
+public:
+    LoadInterrupted();
 };
 
 class ArchetypeManager {
@@ -82,6 +102,11 @@ public:
     bool hasRecordType(const std::string& name) const { return m_types.count(name) != 0; }
     bool hasTransform(const std::string& name) const { return m_transforms.count(name) != 0; }
 
+    // Asked before the first make of a scene load and every stopRequestPollInterval makes after
+    // it; when it answers true the load ends with LoadInterrupted and fails like any other load.
+    // An empty function is never asked.
+    void setStopRequest(std::function<bool()> stopRequested);
+
     // Scenes by name. context is the manager's own shared pointer, which the scene keeps.
     std::shared_ptr<Scene> loadScene(std::shared_ptr<ArchetypeManager> context, std::string path, std::string name,
                                      bool force);
@@ -114,9 +139,29 @@ public:
     std::any m_context;
 
 private:
+    // What the calls in progress are doing. It belongs to those calls, so a copy of the manager
+    // starts with none.
+    struct InProgress {
+        InProgress() = default;
+        InProgress(const InProgress&) {}
+        InProgress& operator=(const InProgress&) { return *this; }
+
+        // Archetypes being made, outermost first: making one of them again is a cycle.
+        std::vector<std::string> m_making;
+        // Scene builds under way (a make may load another scene), and the instances they made.
+        std::size_t m_sceneBuilds = 0;
+        std::size_t m_sceneInstances = 0;
+    };
+    class MakingGuard;
+    class SceneBuildGuard;
+
+    void pollStopRequest();
     ArchetypeInfo& recordType(const std::string& typeName);
     // Steps shared by loadScene and reloadScene once the scene object exists.
     void buildScene(const std::shared_ptr<Scene>& scene, const std::string* path);
+
+    std::function<bool()> m_stopRequested;
+    InProgress m_inProgress;
 };
 
 namespace ArchetypeErrors {

@@ -1,8 +1,8 @@
 #include "engine/data/Scene.h"
 
+#include "engine/core/JsonHelpers.h"
 #include "engine/data/ArchetypeManager.h"
 
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -35,16 +35,22 @@ namespace {
 std::uint32_t readCount(const nlohmann::json& node)
 {
     const nlohmann::json& count = node["Count"];
-    const bool negative = (count.is_number_integer() && !count.is_number_unsigned() && count.get<std::int64_t>() < 0) ||
-                          (count.is_number_float() && count.get<double>() < 0.0);
-    const bool tooLarge =
-        (count.is_number_unsigned() && count.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) ||
-        (count.is_number_float() && count.get<double>() >= 4294967296.0);
-    if (negative || tooLarge) {
-        const std::string name = node.contains("Name") ? node["Name"].dump() : std::string("(unnamed)");
-        throw std::runtime_error("Scene node " + name + " has an invalid \"Count\" " + count.dump() +
-                                 ": it must be a whole number from 0 to 4294967295");
+    bool valid = true;
+    if (count.is_number_unsigned()) {
+        valid = count.get<std::uint64_t>() <= maxSceneNodeCount;
+    } else if (count.is_number_integer()) {
+        valid = count.get<std::int64_t>() >= 0 && count.get<std::int64_t>() <= maxSceneNodeCount;
+    } else if (count.is_number_float()) {
+        // A fraction is truncated when read; NaN fails both comparisons.
+        valid = count.get<double>() >= 0.0 && count.get<double>() < maxSceneNodeCount + 1.0;
     }
+    if (!valid) {
+        // Bounded: the name is data too, and may be as long or as deep as the file allows.
+        const std::string name = node.contains("Name") ? describeJson(node["Name"]) : std::string("(unnamed)");
+        throw std::runtime_error("Scene node " + name + " has an invalid \"Count\" " + describeJson(count) +
+                                 ": it must be a whole number from 0 to " + std::to_string(maxSceneNodeCount));
+    }
+    // Booleans read as 1 and 0; anything else raises the library's type_error 302.
     return count.get<std::uint32_t>();
 }
 

@@ -7,7 +7,8 @@
 // Scene file: an array of nodes (or an object whose values are nodes, in key order):
 //   [ { "Name": "Table", "Archetype": "TableEntity", "Count": 3,
 //       "Transform": [ { "Type": "RandomizeTransform", "Data": { ... } } ] } ]
-// "Count" (default 1) gives the objects "Table", "Table (1)", "Table (2)".
+// "Count" (default 1, at most maxSceneNodeCount) gives the objects "Table", "Table (1)",
+// "Table (2)".
 #pragma once
 
 #include <any>
@@ -27,6 +28,11 @@ struct SceneNodeTransform {
     std::any m_data;
     std::string m_type;
 };
+
+// The most instances one node may ask for. Far above any real scene (the editor's stress
+// scene makes one million entities), low enough that a mistyped count fails at once instead
+// of filling memory for hours.
+constexpr std::uint32_t maxSceneNodeCount = 10'000'000;
 
 struct SceneReadNode {
     std::string m_name;

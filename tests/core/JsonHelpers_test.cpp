@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -210,4 +211,88 @@ TEST_F(LoadJsonFileTest, MalformedFilesRaiseParseErrorsAtTheirRealLine) {
     EXPECT_EQ(parseErrorId("third.json", &message), 101);
     EXPECT_NE(message.find("line 3"), std::string::npos) << message;
     EXPECT_TRUE(lines("Error").empty());
+}
+
+namespace {
+
+std::string nested(std::size_t levels, const std::string& inner = "") {
+    return std::string(levels, '[') + inner + std::string(levels, ']');
+}
+
+std::string depthError(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(JsonDepth, ValuesNestedUpToTheBoundPassAndDeeperOnesAreRefused) {
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"5", true},
+        {"[]", true},
+        {nested(maxJsonDepth, "1"), true},
+        {nested(maxJsonDepth + 1), false},
+        {R"({"a": 1, "b": )" + nested(maxJsonDepth - 1) + "}", true},
+        {R"({"a": 1, "b": )" + nested(maxJsonDepth) + "}", false},
+        // The deep branch is found wherever it hides among shallow ones.
+        {"[1, [], " + nested(maxJsonDepth) + ", {}]", false},
+        {"[" + nested(maxJsonDepth - 1) + ", " + nested(maxJsonDepth - 1) + "]", true},
+        {nested(300000), false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.text.substr(0, 40));
+        const json value = json::parse(testCase.text);
+        const std::string error = depthError([&] { checkJsonDepth(value, "the case"); });
+        EXPECT_EQ(error, testCase.accepted ? "no error" : "the case: JSON data is nested deeper than 256 levels");
+    }
+}
+
+TEST_F(LoadJsonFileTest, DeeplyNestedFilesAreRefusedNamingTheFile) {
+    m_directory.write("deep.json", nested(20000));
+    m_directory.write("deepest.json", nested(300000));
+    for (const std::string path : {"deep.json", "deepest.json"}) {
+        const std::string expected = path + ": JSON data is nested deeper than 256 levels";
+        EXPECT_EQ(depthError([&] { loadJsonFile(path); }), expected);
+        EXPECT_EQ(depthError([&] { loadJsonFileOrThrow(path); }), expected);
+    }
+    m_directory.write("deepest allowed.json", nested(maxJsonDepth, "1"));
+    EXPECT_EQ(loadJsonFile("deepest allowed.json"), json::parse(nested(maxJsonDepth, "1")));
+}
+
+TEST(JsonDescription, IsTheTextOfSmallValuesAndShortForAnyOther) {
+    const json small = json::parse(R"({"name": "beep", "list": [1, 2.5, null, true]})");
+    EXPECT_EQ(describeJson(small), small.dump());
+    EXPECT_EQ(describeJson(json::parse(nested(6, "1"))), "[[[[[...]]]]]");
+    EXPECT_EQ(describeJson(json::parse(nested(300000))), "[[[[[...]]]]]");
+
+    json wide = json::array();
+    for (int index = 0; index < 100000; ++index) {
+        wide.push_back(index);
+    }
+    std::string accented;
+    for (int index = 0; index < 200; ++index) {
+        accented += "\xC3\xA9";
+    }
+    // Moved in, not copied: copying a value recurses once per level.
+    std::vector<json> large;
+    large.push_back(json(std::string(100000, 'x')));
+    large.push_back(std::move(wide));
+    large.push_back(json{{std::string(100000, 'k'), 1}});
+    // Cut inside a two-byte character, in the string or in the text: it stays valid UTF-8.
+    large.push_back(json(accented));
+    large.push_back(json("a" + accented));
+    for (const json& value : large) {
+        const std::string text = describeJson(value);
+        EXPECT_LE(text.size(), 123u);
+        EXPECT_EQ(text.substr(text.size() - 3), "...");
+        EXPECT_NO_THROW(json(text).dump());
+    }
 }

@@ -114,4 +114,70 @@ TEST_F(ArchetypeManagerTest, CopiesShareScenesAndShutdownReleasesEverything)
     m_archetypes = std::make_shared<ArchetypeManager>();
 }
 
+TEST_F(ArchetypeManagerTest, ACycleIsRefusedAndForgottenWhenItsMakeFails)
+{
+    m_archetypes->addArchetype(nlohmann::json::parse(R"({"Name": "loop", "Child": [{"Name": "c", "Archetype": "Loop"}]})"),
+                               "Loop", "Entity");
+    try {
+        m_archetypes->getArchetypeAs<HandlePointer>("Loop");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Archetype cycle: Loop -> Loop - Child -> Loop");
+    }
+    EXPECT_EQ(aliveCount(), 0u);
+
+    // The failed make left nothing marked as being made: the name is free again.
+    m_archetypes->addArchetype(nlohmann::json::parse(R"({"Name": "fine"})"), "Loop", "Entity");
+    HandlePointer made = m_archetypes->getArchetypeAs<HandlePointer>("Loop");
+    EXPECT_EQ(nameOf(made->m_id.value()), "fine");
+}
+
+// Archetypes that make one another by name, each level one deeper: "Level0" has a child (or
+// derives from) "Level1", and so on down to a plain entity.
+void defineChain(ArchetypeManager& archetypes, bool children, std::size_t levels)
+{
+    for (std::size_t level = 0; level < levels; ++level) {
+        const std::string next = "Level" + std::to_string(level + 1);
+        if (children) {
+            const nlohmann::json child = {{"Name", "c"}, {"Archetype", next}};
+            archetypes.addArchetype({{"Child", nlohmann::json::array({child})}}, "Level" + std::to_string(level),
+                                    "Entity");
+        } else {
+            archetypes.addArchetype(nlohmann::json::array({next}), "Level" + std::to_string(level), "C: EntityDerive");
+        }
+    }
+    if (children) {
+        archetypes.addArchetype({{"Name", "leaf"}}, "Level" + std::to_string(levels), "Entity");
+    } else {
+        archetypes.addArchetype("leaf", "Level" + std::to_string(levels), "C: Name");
+    }
+    archetypes.addArchetype({{"EntityDerive", nlohmann::json::array({"Level0"})}}, "Derived", "Entity");
+}
+
+TEST_F(ArchetypeManagerTest, ArchetypesNestedBeyondTheBoundAreRefused)
+{
+    for (const bool children : {true, false}) {
+        SCOPED_TRACE(children ? "children" : "derived components");
+        const std::string top = children ? "Level0" : "Derived";
+        defineChain(*m_archetypes, children, 2000);
+        try {
+            m_archetypes->getArchetypeAs<HandlePointer>(top);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("is made inside more than 256 other archetypes (starting from " +
+                                                     top + ")"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(aliveCount(), 0u);
+
+        // As deep as the bound allows still builds: an entity and its child take a name each
+        // per level, and the leaf entity's one component takes the last.
+        const std::size_t allowedLevels = children ? (maxInstantiationDepth - 2) / 2 : maxInstantiationDepth - 3;
+        defineChain(*m_archetypes, children, allowedLevels);
+        HandlePointer made = m_archetypes->getArchetypeAs<HandlePointer>(top);
+        EXPECT_EQ(aliveCount(), children ? allowedLevels + 1 : 1u);
+    }
+}
+
 } // namespace

@@ -1,5 +1,5 @@
 // Every malformed archetype or scene file gives its error and leaves nothing behind: no
-// entity alive, the scene not loaded, the file not recorded as read.
+// entity alive, the scene not registered, the file not recorded as read.
 #include "tests/data/DataModelFixture.h"
 
 #include "tests/support/TempDirectory.h"
@@ -49,12 +49,35 @@ protected:
     {
         const std::string file = kind + ".json";
         if (definition.contains(kind + "Text")) {
-            return m_folder.write(file, definition.at(kind + "Text").get<std::string>()).string();
+            return m_folder.write(file, withNesting(definition, definition.at(kind + "Text").get<std::string>()))
+                .string();
         }
         if (definition.contains(kind)) {
             return m_folder.write(file, definition.at(kind).dump()).string();
         }
         return (m_folder.path() / file).string();
+    }
+
+    // "NEST" in a raw text stands for "nest": "open" repeated "times" times, then "inner", then
+    // "close" as often; by default nested empty arrays.
+    static std::string withNesting(const nlohmann::json& definition, std::string text)
+    {
+        const std::size_t at = text.find("NEST");
+        if (!definition.contains("nest") || at == std::string::npos) {
+            return text;
+        }
+        const nlohmann::json& nest = definition.at("nest");
+        const std::string open = nest.value("open", "[");
+        const std::string close = nest.value("close", "]");
+        std::string nested;
+        for (int level = nest.at("times").get<int>(); level > 0; --level) {
+            nested += open;
+        }
+        nested += nest.value("inner", "");
+        for (int level = nest.at("times").get<int>(); level > 0; --level) {
+            nested += close;
+        }
+        return text.replace(at, 4, nested);
     }
 
     TestSupport::TempDirectory m_folder;
@@ -86,10 +109,8 @@ TEST_P(MalformedFile, GivesItsErrorAndLeavesNothingBehind)
     }
     EXPECT_NE(message.find(expected), std::string::npos) << "got: " << message;
     EXPECT_EQ(aliveCount(), 0u);
-    EXPECT_FALSE(m_archetypes->isSceneLoaded("bad.json"));
-    if (std::shared_ptr<Scene> scene = m_archetypes->findScene("bad.json")) {
-        EXPECT_TRUE(scene->m_objects.empty());
-    }
+    // The scene was new to the failed load, so the load leaves it unregistered.
+    EXPECT_EQ(m_archetypes->findScene("bad.json"), nullptr);
     if (!sceneCase) {
         EXPECT_EQ(m_archetypes->m_loadedFiles.count(archetypePath), 0u);
     }
@@ -108,6 +129,8 @@ TEST_F(FailedScene, IsBuiltAgainByTheNextLoad)
         {"Name": "B", "Archetype": "LateArrival"}])").string();
     EXPECT_THROW(m_archetypes->loadScene(m_archetypes, path, "late.json", false), std::runtime_error);
     EXPECT_FALSE(m_archetypes->isSceneLoaded("late.json"));
+    EXPECT_EQ(m_archetypes->findScene("late.json"), nullptr);
+    EXPECT_EQ(aliveCount(), 0u);
 
     m_archetypes->addArchetype(nlohmann::json{{"Name", "late"}}, "LateArrival", "Entity");
     std::shared_ptr<Scene> scene = m_archetypes->loadScene(m_archetypes, path, "late.json", false);

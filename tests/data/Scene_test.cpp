@@ -1,5 +1,6 @@
 #include "tests/data/DataModelFixture.h"
 
+#include "engine/core/JsonHelpers.h"
 #include "engine/data/ColorComponent.h"
 #include "engine/data/SceneSteps.h"
 #include "tests/support/TempDirectory.h"
@@ -184,6 +185,65 @@ TEST_F(SceneTest, SceneFunctorRunsItsStepsOnEveryCall)
     EXPECT_TRUE(m_archetypes->isSceneLoaded("hall.json"));
 
     createSceneFunctor(m_archetypes, {})(0);
+}
+
+TEST_F(SceneTest, AnInvalidCountNamesItsNodeInAShortMessage)
+{
+    const std::vector<nlohmann::json> names = {
+        "Crowd",
+        std::string(100000, 'n'),
+        nlohmann::json::parse(std::string(2000, '[') + std::string(2000, ']')),
+    };
+    for (const nlohmann::json& name : names) {
+        const nlohmann::json nodes =
+            nlohmann::json::array({nlohmann::json{{"Name", name}, {"Archetype", "Table"}, {"Count", 4294967295u}}});
+        try {
+            m_archetypes->addArchetype(nodes, "crowd.json", "Scene");
+            ADD_FAILURE() << "count accepted";
+        } catch (const std::runtime_error& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Scene node " + describeJson(name) + " has an invalid \"Count\" 4294967295", 0), 0u)
+                << message.substr(0, 200);
+            EXPECT_LT(message.size(), 300u);
+        }
+    }
+}
+
+TEST_F(SceneTest, AStopRequestInterruptsALongLoadAndLeavesNothing)
+{
+    TestSupport::TempDirectory folder;
+    const std::string crowd = folder.write("crowd.json", R"([{"Name": "First", "Archetype": "Table"},
+        {"Name": "Crowd", "Archetype": "Table", "Count": 1000000}])").string();
+    int asked = 0;
+    std::size_t aliveWhenStopped = 0;
+    m_archetypes->setStopRequest([&] {
+        if (++asked < 3) {
+            return false;
+        }
+        aliveWhenStopped = aliveCount();
+        return true;
+    });
+    try {
+        m_archetypes->loadScene(m_archetypes, crowd, "crowd.json", false);
+        FAIL() << "the load was not interrupted";
+    } catch (const LoadInterrupted& interrupted) {
+        EXPECT_STREQ(interrupted.what(), "Load interrupted by a stop request");
+    }
+    // Stopped within the crowd's count, long before its end.
+    EXPECT_GT(aliveWhenStopped, 1u);
+    EXPECT_LT(aliveWhenStopped, 10000u);
+    EXPECT_EQ(aliveCount(), 0u);
+    EXPECT_EQ(m_archetypes->findScene("crowd.json"), nullptr);
+
+    // A hook that never asks to stop is still asked between the instances of one count.
+    asked = 0;
+    m_archetypes->setStopRequest([&] {
+        ++asked;
+        return false;
+    });
+    const std::string pair = folder.write("pair.json", R"([{"Name": "Pair", "Archetype": "Table", "Count": 2000}])").string();
+    EXPECT_EQ(m_archetypes->loadScene(m_archetypes, pair, "pair.json", false)->m_objects.size(), 2000u);
+    EXPECT_GE(asked, 2);
 }
 
 } // namespace

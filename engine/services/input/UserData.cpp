@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/JsonHelpers.h"
 #include "engine/core/Logger.h"
 #include "engine/services/input/ControlsState.h"
 #include "platform/ConfigFolder.h"
@@ -19,6 +20,7 @@ UserData readUserData(const std::filesystem::path& file)
         throw std::runtime_error("the file cannot be opened");
 
     const nlohmann::json value = nlohmann::json::parse(stream);
+    checkJsonDepth(value, file.string());
     if (!value.is_object())
         throw std::runtime_error("the file does not hold a JSON object");
 

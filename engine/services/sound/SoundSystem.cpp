@@ -1,5 +1,6 @@
 #include "engine/services/sound/SoundSystem.h"
 
+#include "engine/core/JsonHelpers.h"
 #include "engine/core/Logger.h"
 
 #include <fstream>
@@ -53,7 +54,12 @@ bool SoundSystem::loadSounds(const std::string& path)
     try {
         // Reads one value; whatever follows it in the file is ignored.
         file >> list;
-    } catch (const nlohmann::json::parse_error& error) {
+        checkJsonDepth(list, path);
+    } catch (const nlohmann::json::exception& error) {
+        // Syntax errors, and a number too large for a double (out_of_range 406).
+        std::cerr << "JSON parsing error: " << error.what() << std::endl;
+        return false;
+    } catch (const std::runtime_error& error) {
         std::cerr << "JSON parsing error: " << error.what() << std::endl;
         return false;
     }
@@ -85,7 +91,7 @@ void SoundSystem::loadSoundEntry(const nlohmann::json& entry)
         }
     } catch (const nlohmann::json::type_error& error) {
         // One mistyped entry costs that sound only, not the whole start-up.
-        std::cerr << "Skipped sound entry " << entry.dump() << ": " << error.what() << std::endl;
+        std::cerr << "Skipped sound entry " << describeJson(entry) << ": " << error.what() << std::endl;
         return;
     }
 

@@ -219,6 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeBinding{"ButtonBelowZero", R"({"Type": "MouseButtonInput", "Button": -1.5})", false}),
     [](const testing::TestParamInfo<EdgeBinding>& info) { return info.param.name; });
 
+TEST_F(UserDataFile, DeeplyNestedFileGivesTheDefaultsAndSaysWhy)
+{
+    writeSettings(R"({"Fullscreen": false, "Extra": )" + std::string(300000, '[') + std::string(300000, ']') + "}");
+    EXPECT_EQ(LoadUserData(), defaultUserData());
+    EXPECT_EQ(log.count(settingsFile().string() + ": JSON data is nested deeper than 256 levels"), 1u);
+}
+
 TEST_F(UserDataFile, FolderThatCannotBeCreatedIsLoggedNotThrown)
 {
     // A file where the config folder should be: no user, root included, can make a folder below it.

@@ -142,7 +142,14 @@ TEST_F(SoundSystemTest, UnusableListsAreReportedAndLoadNothing)
         const char* json;  // null: no file at all
         std::string expectedError;
     };
+    const std::string deepEntry =
+        R"({"sounds": [{"name": "beep", "filePath": "short.wav", "deep": )" + std::string(300000, '[') +
+        std::string(300000, ']') + "}]}";
     const Case cases[] = {
+        {"number too large for a double", R"({"sounds": [{"name": "beep", "filePath": "short.wav", "loop": 1e309}]})",
+         "JSON parsing error: [json.exception.out_of_range.406]"},
+        {"nested too deep", deepEntry.c_str(),
+         "JSON parsing error: Data/case.json: JSON data is nested deeper than 256 levels\n"},
         {"missing file", nullptr, "Failed to open JSON file: Data/none.json\n"},
         {"syntax error", R"({"sounds": [)", "JSON parsing error: "},
         {"not an object", R"([{"name": "beep", "filePath": "short.wav"}])",
@@ -172,14 +179,18 @@ TEST_F(SoundSystemTest, WronglyTypedEntryIsSkippedWithAnErrorAndTheRestLoad)
         {"name": 5, "filePath": "short.wav"},
         {"name": "badPath", "filePath": true},
         {"name": "badLoop", "filePath": "short.wav", "loop": "yes"},
-        {"name": "beep", "filePath": "short.wav"}
+        {"name": "beep", "filePath": "short.wav"},
+        {"name": "wide", "filePath": 1, "note": ")" + std::string(100000, 'x') + R"("},
+        {"name": "deep", "filePath": 1, "note": )" + std::string(200, '[') + std::string(200, ']') + R"(}
     ]})");
     EXPECT_EQ(out, "Loaded sound: beep from file: short.wav\n");
     const auto errors = linesOf(err);
-    ASSERT_EQ(errors.size(), 3u);
+    ASSERT_EQ(errors.size(), 5u);
     for (const std::string& line : errors) {
-        EXPECT_EQ(line.rfind("Skipped sound entry ", 0), 0u) << line;
-        EXPECT_NE(line.find("type_error"), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("Skipped sound entry ", 0), 0u) << line.substr(0, 200);
+        EXPECT_NE(line.find("type_error"), std::string::npos) << line.substr(0, 200);
+        // The entry is shown in short, however large it is.
+        EXPECT_LT(line.size(), 300u) << line.substr(0, 200);
     }
     EXPECT_FALSE(sound->findSound("badLoop"));
     EXPECT_TRUE(sound->findSound("beep"));
