@@ -248,10 +248,9 @@ void ParticleSystem::stepParticle(std::size_t index, float elapsed)
     }
     const Core::EntityId id = *particle.entity->m_id;
     particle.age += elapsed;
-    std::optional<Transform*> transform = table<Transform>().get(id);
-    std::optional<PhysicComponent*> body = table<PhysicComponent>().get(id);
 
     if (particle.age > particle.lifetime) {
+        std::optional<Transform*> transform = table<Transform>().get(id);
         if (!particle.homing) {
             const ParticleEffect* death = particle.deathEffect;
             if (death != nullptr && transform) {
@@ -262,6 +261,7 @@ void ParticleSystem::stepParticle(std::size_t index, float elapsed)
             destroy(m_particles[index]);
             return;
         }
+        std::optional<PhysicComponent*> body = table<PhysicComponent>().get(id);
         if (!transform || !body) {
             // It cannot fly to the thermometer, and nothing else would ever remove it.
             destroy(particle);
@@ -279,9 +279,11 @@ void ParticleSystem::stepParticle(std::size_t index, float elapsed)
             (*color)->a = static_cast<float>(std::clamp(left, 0.0, 1.0));
         }
     }
-    if (particle.slow && !particle.homingStarted && body) {
-        const double left = particle.lifetime > 0.0 ? 1.0 - particle.age / particle.lifetime : 0.0;
-        (*body)->m_vel = particle.initialVelocity * static_cast<float>(std::max(left, 0.0));
+    if (particle.slow && !particle.homingStarted) {
+        if (std::optional<PhysicComponent*> body = table<PhysicComponent>().get(id)) {
+            const double left = particle.lifetime > 0.0 ? 1.0 - particle.age / particle.lifetime : 0.0;
+            (*body)->m_vel = particle.initialVelocity * static_cast<float>(std::max(left, 0.0));
+        }
     }
 }
 
