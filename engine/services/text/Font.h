@@ -34,6 +34,10 @@ public:
     // Reads and rasterises the file. Throws std::runtime_error "Font could not be read"
     // when the file is missing, empty or not a TrueType font.
     explicit Font(const std::string& path);
+    // The stand-in of a font where no file should be read (see StandInFonts.h): one
+    // empty glyph cell, no glyph has width or kerning.
+    struct WithoutFile {};
+    explicit Font(WithoutFile);
 
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
