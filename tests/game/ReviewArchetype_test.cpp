@@ -15,25 +15,9 @@ namespace {
 
 using GameTest::HandlePointer;
 
-// A card of three children: the face, the reviewer's name and the review.
-constexpr const char* cardArchetypes = R"([
-    {"Type": "Entity", "Name": "ReviewFace", "Data": {
-        "Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0},
-        "Graphics": {"MaterialArchetype": "PlainMaterial", "MeshDataName": "baseScene.json=BasicMeshPackage=BasicMesh"}}},
-    {"Type": "Entity", "Name": "ReviewLine", "Data": {
-        "Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0},
-        "Text": {"Font": "Assets/Fonts/Card.ttf", "Layer": 5, "Text": "placeholder"}}},
-    {"Type": "Entity", "Name": "ReviewParent", "Data": {
-        "Transform": {"Position": [0, 1], "Scale": [1, 1], "Rotation": 0},
-        "Child": [{"Name": "Face", "Archetype": "ReviewFace"}, {"Name": "Who", "Archetype": "ReviewLine"},
-                  {"Name": "What", "Archetype": "ReviewLine"}]}},
-    {"Type": "ReviewArchetype", "Name": "OrcReview",
-     "Data": {"faceMaterial": "FaceMaterial", "reviews": ["Loud.", "Tasty.", "Too slow."], "name": "Grok"}}
-])";
-
 class ReviewCards : public GameTest::GameFixture {
 protected:
-    ReviewCards() { addArchetypes(cardArchetypes); }
+    ReviewCards() { archetypes->loadArchetypeFile(GameTest::fixturePath("reviewArchetypes.json")); }
 
     std::vector<Core::EntityId> childrenOf(const HandlePointer& card) {
         std::vector<Core::EntityId> ids;
@@ -100,7 +84,7 @@ TEST_F(ReviewCards, ACardArchetypeThatCannotShowAReviewFailsByNameAndLeavesNothi
          "The face material \"FaceTexture\" of a review is not a \"Material\" archetype"},
     };
     for (const Case& bad : cases) {
-        addArchetypes(cardArchetypes);
+        archetypes->loadArchetypeFile(GameTest::fixturePath("reviewArchetypes.json"));
         addArchetypes(bad.archetypes);
         try {
             make("OrcReview");
