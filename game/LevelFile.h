@@ -38,7 +38,7 @@ public:
 protected:
     // Stops whatever runs, loads the wave file and starts its first wave.
     virtual void startLevel(const std::string& waveFile) = 0;
-    // Stops the waves and drops the level's customers.
+    // Stops the waves and drops the level's customers. Runs from a destructor: must not throw.
     virtual void stopLevel() = 0;
 
 private:

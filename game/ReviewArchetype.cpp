@@ -1,5 +1,6 @@
 #include "game/ReviewArchetype.h"
 
+#include <any>
 #include <cstddef>
 #include <stdexcept>
 

@@ -1,5 +1,6 @@
 #include "game/ScoreSystem.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "engine/core/TimeChannels.h"
