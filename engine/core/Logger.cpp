@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 Logger logCritical("!!CRITICAL!!");
 Logger logError("Error");
@@ -28,6 +29,12 @@ struct LogFile {
 LogFile& logFile() {
     static LogFile* file = new LogFile;
     return *file;
+}
+
+// Never destroyed, for the same reason as the file.
+LogSink& logSink() {
+    static LogSink* sink = new LogSink;
+    return *sink;
 }
 
 std::tm localTimeNow() {
@@ -97,7 +104,10 @@ std::string logLinePrefix(const char* levelName, const std::tm& localTime) {
 
 void Logger::writeLogLine(const char* levelName, const std::string& text) {
     writeLine(startedLogFile(), levelName, text);
+    if (const LogSink& sink = logSink()) sink(levelName, text);
 }
+
+void setLogSink(LogSink sink) { logSink() = std::move(sink); }
 
 std::string currentLogFilePath() {
     return startedLogFile().path;

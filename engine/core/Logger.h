@@ -2,10 +2,12 @@
 // one file per run, Log/<month>-<day> <hour>-<minute>-<second>.gamelog, named after
 // the program's start. The file is opened at the first line, in the Log folder
 // (created when missing) of the working directory of that moment; its first line
-// is "Created log file: <name>". Every line is flushed as it is written.
+// is "Created log file: <name>". Every line is flushed as it is written. A sink,
+// when one is set, receives every line as well (tests read the log through it).
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -45,6 +47,11 @@ std::string logLinePrefix(const char* levelName, const std::tm& localTime);
 // The full path of the current log file, or empty when none could be created.
 // Creates the log file first if this run has none yet.
 std::string currentLogFilePath();
+
+// Receives each line as it is logged, besides the file: the level name and the text
+// without the time stamp. Set an empty sink to remove it.
+using LogSink = std::function<void(const char* levelName, const std::string& text)>;
+void setLogSink(LogSink sink);
 
 // Closes the current log file. The next line written starts a new file, named
 // after the time of that line, in the Log folder of the working directory of

@@ -176,3 +176,18 @@ TEST_F(LoggerTest, AFileThatCannotBeCreatedIsReportedOnStandardError) {
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "reported once: " << errors;
     EXPECT_TRUE(std::filesystem::is_regular_file(m_directory.path() / "Log"));
 }
+
+TEST_F(LoggerTest, ASinkReceivesEveryLineUntilItIsRemovedEvenWithoutAFile) {
+    m_directory.write("Log", "not a folder");
+    std::vector<std::string> received;
+    setLogSink([&received](const char* level, const std::string& text) { received.push_back(std::string(level) + "|" + text); });
+
+    ::testing::internal::CaptureStderr();
+    logWarn.log("Unknown food: ", "Cake");
+    logMessage.log("Reached S");
+    setLogSink({});
+    logMessage.log("after removal");
+    ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(received, (std::vector<std::string>{"Warn|Unknown food: Cake", "Message|Reached S"}));
+}

@@ -7,6 +7,7 @@
 
 #include "engine/services/gl/GLContext.h"
 #include "engine/services/gl/Fnv1a.h"
+#include "engine/services/gl/StandInResources.h"
 
 namespace GL {
 
@@ -81,6 +82,7 @@ MeshMap makeMeshPackage(const MeshPackageRead& read) {
         vertices.insert(vertices.end(), mesh.m_vertices.begin(), mesh.m_vertices.end());
         meshes.emplace(mesh.m_name, handle);
     }
+    if (usingStandInResources()) return meshes;
 
     glGenBuffers(1, &package->m_vertexBuffer);
     glGenVertexArrays(1, &package->m_vertexArray);

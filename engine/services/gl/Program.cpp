@@ -42,6 +42,11 @@ Program::Program(const ProgramKey& key) {
     glDetachShader(m_id, fragment.get().m_id);
 }
 
+Program::Program(const ProgramKey& key, WithoutGL) : m_linked(true) {
+    const ShaderHandle fragment = ShaderHandle::acquire(key.m_fragment);
+    const ShaderHandle vertex = ShaderHandle::acquire(key.m_vertex);
+}
+
 Program::~Program() { releaseGL(); }
 
 void Program::releaseGL() {

@@ -30,6 +30,9 @@ std::uint64_t hashProgramKey(const ProgramKey& key);
 class Program {
 public:
     explicit Program(const ProgramKey& key);
+    // The stand-in: holds its shaders for a moment as linking does, counts as linked,
+    // makes no GL object.
+    Program(const ProgramKey& key, WithoutGL);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

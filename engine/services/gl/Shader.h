@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/services/gl/ResourceCache.h"
+#include "engine/services/gl/StandInResources.h"
 
 namespace GL {
 
@@ -27,6 +28,8 @@ std::uint64_t hashShaderRead(const ShaderRead& key);
 class Shader {
 public:
     explicit Shader(const ShaderRead& key);
+    // The stand-in: counts as compiled, reads no file, makes no GL object.
+    Shader(const ShaderRead& key, WithoutGL) : m_type(key.m_shaderType), m_compiled(true) {}
     ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;

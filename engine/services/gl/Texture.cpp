@@ -64,6 +64,20 @@ std::uint64_t hashTextureKey(const TextureKey& key) {
     return seed;
 }
 
+namespace {
+
+void checkTextureData(const TextureDataKey& data, const std::vector<unsigned char>& pixels) {
+    const std::size_t needed = static_cast<std::size_t>(data.m_width) * static_cast<std::size_t>(data.m_height) *
+                               static_cast<std::size_t>(data.m_layers);
+    if (data.m_width < 0 || data.m_height < 0 || data.m_layers < 0 || pixels.size() < needed) {
+        throw std::runtime_error("Texture data holds " + std::to_string(pixels.size()) + " bytes, fewer than its " +
+                                 std::to_string(data.m_width) + " x " + std::to_string(data.m_height) + " x " +
+                                 std::to_string(data.m_layers) + " texels");
+    }
+}
+
+}  // namespace
+
 Texture::Texture(const TextureKey& key) {
     if (const auto* file = std::get_if<TextureRead>(&key)) {
         m_target = GL_TEXTURE_2D;
@@ -87,13 +101,7 @@ Texture::Texture(const TextureKey& key) {
     m_width = data.m_width;
     m_height = data.m_height;
     const std::vector<unsigned char>& pixels = data.m_data.get().m_pixels;
-    const std::size_t needed = static_cast<std::size_t>(data.m_width) * static_cast<std::size_t>(data.m_height) *
-                               static_cast<std::size_t>(data.m_layers);
-    if (data.m_width < 0 || data.m_height < 0 || data.m_layers < 0 || pixels.size() < needed) {
-        throw std::runtime_error("Texture data holds " + std::to_string(pixels.size()) + " bytes, fewer than its " +
-                                 std::to_string(data.m_width) + " x " + std::to_string(data.m_height) + " x " +
-                                 std::to_string(data.m_layers) + " texels");
-    }
+    checkTextureData(data, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(1, &m_id);
     glBindTexture(GL_TEXTURE_2D_ARRAY, m_id);
@@ -106,6 +114,22 @@ Texture::Texture(const TextureKey& key) {
     m_target = GL_TEXTURE_2D_ARRAY;
     applySampling(GL_TEXTURE_2D_ARRAY, data);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+Texture::Texture(const TextureKey& key, WithoutGL) {
+    if (const auto* file = std::get_if<TextureRead>(&key)) {
+        int channels = 0;
+        if (stbi_info(file->m_filename.c_str(), &m_width, &m_height, &channels) == 0) {
+            m_width = 0;
+            m_height = 0;
+        }
+        return;
+    }
+    const auto& data = std::get<TextureDataKey>(key);
+    checkTextureData(data, data.m_data.get().m_pixels);
+    m_target = GL_TEXTURE_2D_ARRAY;
+    m_width = data.m_width;
+    m_height = data.m_height;
 }
 
 Texture::~Texture() { releaseGL(); }

@@ -11,6 +11,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/services/gl/ResourceCache.h"
+#include "engine/services/gl/StandInResources.h"
 #include "engine/services/gl/TextureData.h"
 
 namespace GL {
@@ -64,6 +65,8 @@ std::uint64_t hashTextureKey(const TextureKey& key);
 class Texture {
 public:
     explicit Texture(const TextureKey& key);
+    // The stand-in: the size the texture would have, no GL object.
+    Texture(const TextureKey& key, WithoutGL);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -113,6 +113,7 @@ void SoundSystem::loadSoundEntry(const nlohmann::json& entry)
 
 void SoundSystem::playSound(const std::string& name, const std::string& group)
 {
+    tellListener(SoundRequest{SoundRequest::Kind::Play, name, group});
     Platform::AudioGroup channelGroup = m_masterGroup;
     if (!group.empty()) {
         auto found = m_channelGroups.find(group);
@@ -148,6 +149,7 @@ void SoundSystem::createChannelGroup(const std::string& name)
 
 void SoundSystem::setGroupVolume(const std::string& name, float volume)
 {
+    tellListener(SoundRequest{SoundRequest::Kind::GroupVolume, name, {}, volume});
     auto group = m_channelGroups.find(name);
     if (group == m_channelGroups.end()) {
         warnOnce(m_warnedGroups, name, "Unknown channel group: ");
@@ -158,6 +160,7 @@ void SoundSystem::setGroupVolume(const std::string& name, float volume)
 
 void SoundSystem::setGroupLooping(const std::string& name, bool loop)
 {
+    tellListener(SoundRequest{SoundRequest::Kind::GroupLooping, name, {}, 0.0f, loop});
     auto group = m_channelGroups.find(name);
     if (group == m_channelGroups.end()) {
         warnOnce(m_warnedGroups, name, "Unknown channel group: ");
@@ -203,6 +206,13 @@ std::optional<Platform::AudioGroup> SoundSystem::findChannelGroup(const std::str
 {
     auto found = m_channelGroups.find(name);
     return found == m_channelGroups.end() ? std::nullopt : std::optional<Platform::AudioGroup>(found->second);
+}
+
+void SoundSystem::tellListener(const SoundRequest& request) const
+{
+    if (m_listener) {
+        m_listener(request);
+    }
 }
 
 void SoundSystem::warnOnce(std::set<std::string>& warned, const std::string& name, const char* what)

@@ -2,6 +2,8 @@
 // named channel groups, plays a sound by name (optionally in a group), sets a group's
 // volume and looping, and mutes everything by a counted suspend of the master volume.
 // Unknown sound and group names are warned about once each and otherwise ignored.
+// A listener, when set, hears of every play, volume and looping request as it is made
+// (tests record what the game asked for where no sound can be heard).
 #pragma once
 
 #include "engine/core/System.h"
@@ -14,8 +16,21 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
+
+// One request made of the sound system, as its listener hears it.
+struct SoundRequest {
+    enum class Kind { Play, GroupVolume, GroupLooping };
+    Kind kind = Kind::Play;
+    // The sound for Play, the channel group otherwise.
+    std::string name;
+    // Play: the channel group asked for, empty for the master group.
+    std::string group;
+    float volume = 0.0f;
+    bool loop = false;
+};
 
 class SoundSystem : public Core::System<> {
 public:
@@ -47,6 +62,9 @@ public:
     void suspend();
     void resume();
 
+    // Hears of each request before it is carried out, known names or not. Empty: nobody.
+    void setListener(std::function<void(const SoundRequest&)> listener) { m_listener = std::move(listener); }
+
     std::int32_t suspendCount() const { return m_suspendCount; }
     std::optional<Platform::AudioSound> findSound(const std::string& name) const;
     std::optional<Platform::AudioGroup> findChannelGroup(const std::string& name) const;
@@ -55,6 +73,7 @@ public:
 private:
     void loadSoundEntry(const nlohmann::json& entry);
     void warnOnce(std::set<std::string>& warned, const std::string& name, const char* what);
+    void tellListener(const SoundRequest& request) const;
 
     AudioOpener m_openAudio;
     Platform::AudioDevice m_audio;
@@ -64,4 +83,5 @@ private:
     std::int32_t m_suspendCount = 0;
     std::set<std::string> m_warnedSounds;
     std::set<std::string> m_warnedGroups;
+    std::function<void(const SoundRequest&)> m_listener;
 };

@@ -35,6 +35,10 @@ public:
     // (and logs it with the path) when the file is missing, empty, not a TrueType font,
     // or cut short or damaged so that its tables point outside it.
     explicit Font(const std::string& path);
+    // The stand-in of a font where no file should be read (see StandInFonts.h): one
+    // empty glyph cell, no glyph has width or kerning.
+    struct WithoutFile {};
+    explicit Font(WithoutFile);
 
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
