@@ -5,9 +5,12 @@
 #include "engine/data/ArchetypeManager.h"
 #include "game/AttackComponent.h"
 #include "game/CustomerComponent.h"
+#include "game/DeleteObjectRecords.h"
 #include "game/FoodStation.h"
 #include "game/LevelFile.h"
+#include "game/ParticleRecords.h"
 #include "game/PlayerComponent.h"
+#include "game/ProjectileRecords.h"
 #include "game/ReviewArchetype.h"
 #include "game/ScoreComponent.h"
 #include "game/SeatComponent.h"
@@ -22,8 +25,9 @@ void addGameContainers(Core::EntityManager& entities) {
     addSeatContainers(entities);
     addThermometerContainers(entities);
     addReviewContainers(entities);
-    // The effects' containers (particle emitters, enemy projectiles, timed deletion) are
-    // added here by their own function when that code joins.
+    addParticleContainers(entities);
+    addProjectileContainers(entities);
+    addTimedDeletionContainers(entities);
 }
 
 void registerGameRecords(ArchetypeManager& archetypes, const GameRecordContexts& contexts) {
@@ -41,8 +45,9 @@ void registerGameRecords(ArchetypeManager& archetypes, const GameRecordContexts&
                                                           entities.getTable<GL::GraphicsComponent>(),
                                                           entities.getTable<ChildComponent>()});
     registerLevelFileRecord(archetypes, contexts.levels);
-    // The effects' records (particle emitters, enemy projectiles, timed deletion) are
-    // registered here by their own function when that code joins.
+    registerParticleRecords(archetypes);
+    registerProjectileRecords(archetypes);
+    registerTimedDeletionRecords(archetypes);
 
     registerBulletTrackerComponent(archetypes, entities);
 }
