@@ -39,7 +39,7 @@ struct Child {
 // Starts the program from the root folder (it must find its data by itself), with its
 // output going to a file. `environment` replaces the process environment when given.
 Child start(const std::filesystem::path& output, const std::vector<std::string>* environment = nullptr,
-            const std::filesystem::path* errors = nullptr) {
+            const std::filesystem::path* errors = nullptr, const std::filesystem::path& programFile = program) {
     Child child;
     child.pid = fork();
     if (child.pid == 0) {
@@ -51,9 +51,9 @@ Child start(const std::filesystem::path& output, const std::vector<std::string>*
             std::vector<char*> entries;
             for (const std::string& entry : *environment) entries.push_back(const_cast<char*>(entry.c_str()));
             entries.push_back(nullptr);
-            execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), entries.data());
+            execle(programFile.c_str(), programFile.c_str(), static_cast<char*>(nullptr), entries.data());
         } else {
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            execl(programFile.c_str(), programFile.c_str(), static_cast<char*>(nullptr));
         }
         _exit(127);
     }
@@ -457,6 +457,80 @@ TEST_F(TavoraDemoTest, FirstRunIsFullscreenTheButtonRunsItsActionAndExitSavesThe
     EXPECT_EQ(saved.at("Fullscreen"), true);
     EXPECT_EQ(saved.at("Mute"), false);
     EXPECT_EQ(saved.at("Controls").size(), 17u);
+}
+
+// Runs that end in ways the player does not choose: from outside the program, or by its
+// own data. Each runs a copy of the game folder, so its data can be broken and its log
+// read alone.
+class TavoraEndingTest : public TavoraProgramTest {
+protected:
+    void TearDown() override {
+        if (m_child.pid > 0 && waitpid(m_child.pid, nullptr, WNOHANG) == 0) {
+            kill(m_child.pid, SIGKILL);
+            waitpid(m_child.pid, nullptr, 0);
+        }
+    }
+
+    std::filesystem::path gameFolder() const { return folder.path() / "game"; }
+    std::filesystem::path settingsFile() const { return folder.path() / "Tavora" / "UserData.json"; }
+
+    // A fresh copy of the built game, and settings without bindings: saved settings then
+    // hold the default ones.
+    void prepareGameFolder() {
+        const std::filesystem::path built = std::filesystem::path(program).parent_path();
+        std::filesystem::remove_all(gameFolder());
+        std::filesystem::create_directories(gameFolder());
+        std::error_code linkError;
+        std::filesystem::create_hard_link(program, gameFolder() / "Tavora", linkError);
+        if (linkError) std::filesystem::copy_file(program, gameFolder() / "Tavora");
+        std::filesystem::copy(built / "Data", gameFolder() / "Data", std::filesystem::copy_options::recursive);
+        std::filesystem::create_directory_symlink(built / "Assets", gameFolder() / "Assets");
+        std::filesystem::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile()) << R"({"Fullscreen": false, "Mute": true})";
+    }
+
+    void startGame() {
+        const std::filesystem::path errorsFile = folder.path() / "errors.txt";
+        m_child = start(folder.path() / "output.txt", nullptr, &errorsFile, gameFolder() / "Tavora");
+    }
+
+    std::string errors() const { return contents(folder.path() / "errors.txt"); }
+
+    std::string log() const {
+        std::string text;
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::directory_iterator(gameFolder() / "Log", missing)) {
+            text += contents(entry.path());
+        }
+        return text;
+    }
+
+    std::size_t savedBindings() const {
+        const nlohmann::json saved = nlohmann::json::parse(contents(settingsFile()), nullptr, false);
+        return saved.is_object() && saved.contains("Controls") ? saved["Controls"].size() : 0;
+    }
+
+    Child m_child;
+};
+
+TEST_F(TavoraEndingTest, ATruncatedStartUpFileIsNamedInOneLineAndTheRunStillEndsInFull) {
+    // An archetype file of the first data, and a scene the demonstration loads.
+    for (const char* file : {"Data/basicArchetypes.json", "Data/demo/integration-demo.json"}) {
+        SCOPED_TRACE(file);
+        prepareGameFolder();
+        const std::string whole = contents(gameFolder() / file);
+        std::ofstream(gameFolder() / file, std::ios::trunc) << whole.substr(0, whole.size() / 2);
+        startGame();
+
+        // A leak found at exit would change the status.
+        EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(120)), 1) << errors();
+        const std::string text = errors();
+        EXPECT_EQ(text.rfind("Tavora: ", 0), 0u) << text;
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(log().find(std::string("Stopped by an error: Could not load ") + file), std::string::npos) << log();
+        EXPECT_EQ(savedBindings(), 17u) << "the settings are saved whatever ended the run";
+    }
 }
 
 }  // namespace
