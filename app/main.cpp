@@ -16,6 +16,7 @@
 #include "engine/services/text/Font.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TerminationRequest.h"
+#include "platform/WindowSystemErrors.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ bool hasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// Ends the frame loop when the program is asked to stop from outside (SIGTERM, Ctrl+C),
-// so shutdown still runs in full.
+// Ends the frame loop when the run is ended from outside: a request to stop (SIGTERM,
+// Ctrl+C), or the game window destroyed by another program or lost with the connection
+// to its display. Shutdown then runs in full, as after the window's close.
 Core::SystemStatus stopWhenEndedFromOutside() {
+    if (Platform::gameWindowLost()) return Core::SystemStatus::Stop;
     if (!Platform::terminationRequested()) return Core::SystemStatus::Continue;
     logMessage.log("Asked to stop from outside; shutting down");
     return Core::SystemStatus::Stop;
@@ -70,6 +73,7 @@ int runGame() {
     // keeping and saving the settings.
     LifecycleSteps steps;
     steps.start = [&] {
+        Platform::watchGameWindow(systems.graphics->m_window);
         loadFirstData(archetypes);
         Core::runAllSystems(runList, Core::Phases::AfterFirstLoad);
         startAudio(*systems.sound);

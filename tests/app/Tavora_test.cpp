@@ -316,6 +316,17 @@ void movePointerTo(const std::pair<int, int>& point) {
     xdotool("mousemove --sync " + std::to_string(point.first) + " " + std::to_string(point.second));
 }
 
+// The game window's area once it shows the drawn demonstration scene; none after two
+// minutes (a loaded machine has needed more than one for a start of the sanitizer build).
+std::optional<WindowArea> waitForTheDrawnScene() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) return area;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return std::nullopt;
+}
+
 const std::filesystem::path logFolder = std::filesystem::path(TAVORA_BINARY_DIR) / "bin" / "Log";
 
 // Everything written to the run logs changed at or after `since`: tests running side by
@@ -363,15 +374,11 @@ protected:
     WindowArea startAndWaitForTheScene() {
         m_started = std::filesystem::file_time_type::clock::now();
         m_child = start(folder.path() / "output.txt");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) {
-                // A point over the floor, clear of the buttons: without a window manager the
-                // pointer decides which window gets the keys.
-                movePointerTo(screenPointOf(*area, -0.8f, -0.2f));
-                return *area;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (std::optional<WindowArea> area = waitForTheDrawnScene()) {
+            // A point over the floor, clear of the buttons: without a window manager the
+            // pointer decides which window gets the keys.
+            movePointerTo(screenPointOf(*area, -0.8f, -0.2f));
+            return *area;
         }
         ADD_FAILURE() << "the demonstration scene never showed:\n" << contents(folder.path() / "output.txt");
         return {};
@@ -512,6 +519,37 @@ protected:
 
     Child m_child;
 };
+
+TEST_F(TavoraEndingTest, AWindowEndedByAnotherProgramEndsTheRunAsItsCloseDoes) {
+    struct Case {
+        const char* what;
+        void (*end)(Display*, Window);
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"destroyed", [](Display* display, Window window) { XDestroyWindow(display, window); },
+         "Window was destroyed by another program"},
+        {"its connection killed", [](Display* display, Window window) { XKillClient(display, window); },
+         "Lost the connection to the display"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        prepareGameFolder();
+        startGame();
+        ASSERT_TRUE(waitForTheDrawnScene()) << errors();
+
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        each.end(display, findGameWindow(display));
+        XSync(display, False);
+        XCloseDisplay(display);
+
+        // A leak found at exit would change the status too.
+        EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(60)), 0) << errors();
+        EXPECT_NE(log().find(each.logLine), std::string::npos) << log();
+        EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
+    }
+}
 
 TEST_F(TavoraEndingTest, ATruncatedStartUpFileIsNamedInOneLineAndTheRunStillEndsInFull) {
     // An archetype file of the first data, and a scene the demonstration loads.
