@@ -177,9 +177,11 @@ TEST_F(TavoraProgramTest, ShowsTheDemoSceneAndStopsCleanlyWhenAsked) {
     int status = 0;
     ASSERT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the program ended early:\n" << contents(output);
 
-    // A loaded machine may need longer to show the first frame.
+    // A loaded machine may need longer to show the first frame: with the suites running
+    // side by side, a start of the sanitizer build has taken over a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     std::size_t colours = distinctColours();
-    for (int retry = 0; retry < 30 && colours < 12; ++retry) {
+    while (colours < 12 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         colours = distinctColours();
     }
@@ -194,12 +196,13 @@ TEST_F(TavoraProgramTest, ClosingTheWindowEndsTheGameWithSuccess) {
     const Child child = start(output);
     ASSERT_GT(child.pid, 0);
     bool asked = false;
-    for (int attempt = 0; attempt < 100 && !asked; ++attempt) {
+    for (int attempt = 0; attempt < 600 && !asked; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         asked = askGameWindowToClose();
     }
     EXPECT_TRUE(asked) << "no window titled Tavora appeared";
-    EXPECT_EQ(waitForExit(child, std::chrono::seconds(30)), 0) << contents(output);
+    // The close is asked for while the program still loads; it ends at its first frame.
+    EXPECT_EQ(waitForExit(child, std::chrono::seconds(120)), 0) << contents(output);
 }
 
 TEST_F(TavoraProgramTest, WithoutAUsableDisplayItSaysSoInOneLineAndFails) {
