@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/DataFileLoad.h"
 #include "engine/core/Logger.h"
 
 namespace {
@@ -40,15 +41,15 @@ void DemoSystem::registerActions(ButtonSystem& buttons) {
 }
 
 void DemoSystem::load() {
-    m_archetypes->loadArchetypeFile(archetypeFile);
-    m_archetypes->loadScene(m_archetypes, sceneFile, sceneName, false);
+    loadArchetypeFileNamed(*m_archetypes, archetypeFile);
+    loadSceneNamed(m_archetypes, sceneFile, sceneName, false);
     restartCountdown();
 }
 
 void DemoSystem::restartCountdown() {
     // Building the timer's scene arms the countdown, which waits until it is set
     // running, as a level's does until its waves begin.
-    m_archetypes->loadScene(m_archetypes, timerSceneFile, timerSceneName, true);
+    loadSceneNamed(m_archetypes, timerSceneFile, timerSceneName, true);
     m_timing->running = true;
 }
 

@@ -1,5 +1,6 @@
 #include "app/EngineComposition.h"
 
+#include "app/DataFileLoad.h"
 #include "engine/core/ComponentContainer.h"
 #include "engine/data/DataModelRecords.h"
 #include "engine/services/gl/AnimationRecords.h"
@@ -83,10 +84,10 @@ Core::RunList buildRunList(const EngineSystems& systems, ControlsState* controls
 }
 
 void loadFirstData(const std::shared_ptr<ArchetypeManager>& archetypes) {
-    archetypes->loadArchetypeFile("Data/basicArchetypes.json");
-    archetypes->loadScene(archetypes, "Data/baseScene.json", "baseScene.json", true);
-    archetypes->loadArchetypeFile("Data/AnimationArchetypes.json");
-    archetypes->loadScene(archetypes, "Data/Animations.json", "Animations.json", false);
+    loadArchetypeFileNamed(*archetypes, "Data/basicArchetypes.json");
+    loadSceneNamed(archetypes, "Data/baseScene.json", "baseScene.json", true);
+    loadArchetypeFileNamed(*archetypes, "Data/AnimationArchetypes.json");
+    loadSceneNamed(archetypes, "Data/Animations.json", "Animations.json", false);
 }
 
 void startAudio(SoundSystem& sound) {

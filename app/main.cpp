@@ -1,27 +1,26 @@
 // The game program's composition root: it builds the managers, the settings and every
-// system, registers the record types, loads the first data, runs the frame loop until the
-// window closes or the game exits, and keeps the settings for the next run.
+// system, registers the record types, runs phase 0, loads the first data, runs the frame
+// loop until the window closes or the game exits, then shuts down once, whatever ended
+// the run, and keeps the settings for the next run.
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
+#include "app/DataFileLoad.h"
 #include "app/DemoSystem.h"
 #include "app/EngineComposition.h"
+#include "app/ProgramLifecycle.h"
 #include "engine/core/Logger.h"
 #include "engine/services/text/Font.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TerminationRequest.h"
+#include "platform/WindowSystemErrors.h"
 
 namespace {
 
 constexpr const char* gameFont = "Assets/Fonts/GameFont-Regular.ttf";
-
-// Exit statuses besides success.
-constexpr int exitNoDisplay = 3;
-constexpr int exitStartFailed = 2;
-constexpr int exitError = 1;
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -29,9 +28,11 @@ bool hasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// Ends the frame loop when the program is asked to stop from outside (SIGTERM, Ctrl+C),
-// so shutdown still runs in full.
-Core::SystemStatus stopOnTerminationRequest() {
+// Ends the frame loop when the run is ended from outside: a request to stop (SIGTERM,
+// Ctrl+C), or the game window destroyed by another program or lost with the connection
+// to its display. Shutdown then runs in full, as after the window's close.
+Core::SystemStatus stopWhenEndedFromOutside() {
+    if (Platform::gameWindowLost()) return Core::SystemStatus::Stop;
     if (!Platform::terminationRequested()) return Core::SystemStatus::Continue;
     logMessage.log("Asked to stop from outside; shutting down");
     return Core::SystemStatus::Stop;
@@ -61,51 +62,40 @@ int runGame() {
     auto demo = std::make_shared<DemoSystem>(entities, archetypes, &controls, systems.sound, systems.shake,
                                              systems.timing);
 
-    const Core::RunList runList = buildRunList(
-        systems, &controls, GameSlots{demo, Core::makeSimpleSystem(stopOnTerminationRequest, Core::Phases::Update)});
+    const auto outsideEnd = Core::makeSimpleSystem(stopWhenEndedFromOutside, Core::Phases::Update);
+    const Core::RunList runList = buildRunList(systems, &controls, GameSlots{demo, outsideEnd});
     Core::SystemRunner runner(runList, {Core::Phases::FrameStart, Core::Phases::Update, Core::Phases::Render,
                                         Core::Phases::Present});
     runner.enableProfiling();
-
     FontHandle font;
-    // After phase 6, which releases the GL objects while the window's context exists.
-    auto releaseEverything = [&] {
-        releaseComposition(systems, *entities, *archetypes);
-        font.release();
-    };
 
-    if (Core::runAllSystems(runList, Core::Phases::Initialize) == Core::SystemStatus::Stop) {
-        // Without a window there is nothing to run the loop on.
-        std::cerr << "Tavora: could not open the game window (see the log in " << currentLogFilePath() << ")\n";
-        Core::runAllSystems(runList, Core::Phases::Shutdown);
-        releaseEverything();
-        return exitStartFailed;
-    }
-    try {
+    // runLifecycle runs phase 0, then these steps in this order, with phase 6 between
+    // keeping and saving the settings.
+    LifecycleSteps steps;
+    steps.start = [&] {
+        Platform::watchGameWindow(systems.graphics->m_window);
         loadFirstData(archetypes);
         Core::runAllSystems(runList, Core::Phases::AfterFirstLoad);
         startAudio(*systems.sound);
         registerGameActions(*systems.buttons, runner);
         demo->registerActions(*systems.buttons);
         // Held for the whole run, so texts naming the font share one atlas as scenes come and go.
-        font = FontHandle::acquire(gameFont);
+        loadDataFile(gameFont, [&] { font = FontHandle::acquire(gameFont); });
         demo->load();
         applySettings(userData, systems);
-
+    };
+    steps.loop = [&] {
         systems.timing->restartClock();
         runner.runLoop();
-    } catch (...) {
-        // The settings stay as they were on disk: a run that failed is not worth keeping.
-        Core::runAllSystems(runList, Core::Phases::Shutdown);
-        releaseEverything();
-        throw;
-    }
-
-    keepSettings(userData, controls, *systems.graphics);
-    Core::runAllSystems(runList, Core::Phases::Shutdown);
-    SaveUserData(userData);
-    releaseEverything();
-    return EXIT_SUCCESS;
+    };
+    steps.keepSettings = [&] { keepSettings(userData, controls, *systems.graphics); };
+    steps.saveSettings = [&] { SaveUserData(userData); };
+    // After phase 6, which releases the GL objects while the window's context exists.
+    steps.release = [&] {
+        releaseComposition(systems, *entities, *archetypes);
+        font.release();
+    };
+    return runLifecycle(runList, steps);
 }
 
 }  // namespace
@@ -113,13 +103,15 @@ int runGame() {
 int main() {
     if (!hasDisplay()) {
         std::cerr << "Tavora: no display to open the game window on (DISPLAY is not set)\n";
-        return exitNoDisplay;
+        return ExitStatus::noDisplay;
     }
     try {
         return runGame();
     } catch (const std::exception& error) {
-        logCritical.log("Stopped by an error: ", error.what());
-        std::cerr << "Tavora: " << error.what() << '\n';
-        return exitError;
+        // Only what fails before the lifecycle begins gets here: finding the program's folder
+        // or building the composition.
+        logCritical.log("Stopped by an error: ", describeError(error));
+        std::cerr << "Tavora: " << describeError(error) << '\n';
+        return ExitStatus::error;
     }
 }

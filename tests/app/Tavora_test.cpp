@@ -39,7 +39,7 @@ struct Child {
 // Starts the program from the root folder (it must find its data by itself), with its
 // output going to a file. `environment` replaces the process environment when given.
 Child start(const std::filesystem::path& output, const std::vector<std::string>* environment = nullptr,
-            const std::filesystem::path* errors = nullptr) {
+            const std::filesystem::path* errors = nullptr, const std::filesystem::path& programFile = program) {
     Child child;
     child.pid = fork();
     if (child.pid == 0) {
@@ -51,9 +51,9 @@ Child start(const std::filesystem::path& output, const std::vector<std::string>*
             std::vector<char*> entries;
             for (const std::string& entry : *environment) entries.push_back(const_cast<char*>(entry.c_str()));
             entries.push_back(nullptr);
-            execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), entries.data());
+            execle(programFile.c_str(), programFile.c_str(), static_cast<char*>(nullptr), entries.data());
         } else {
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            execl(programFile.c_str(), programFile.c_str(), static_cast<char*>(nullptr));
         }
         _exit(127);
     }
@@ -177,9 +177,11 @@ TEST_F(TavoraProgramTest, ShowsTheDemoSceneAndStopsCleanlyWhenAsked) {
     int status = 0;
     ASSERT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the program ended early:\n" << contents(output);
 
-    // A loaded machine may need longer to show the first frame.
+    // A loaded machine may need longer to show the first frame: with the suites running
+    // side by side, a start of the sanitizer build has taken over a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     std::size_t colours = distinctColours();
-    for (int retry = 0; retry < 30 && colours < 12; ++retry) {
+    while (colours < 12 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         colours = distinctColours();
     }
@@ -194,12 +196,13 @@ TEST_F(TavoraProgramTest, ClosingTheWindowEndsTheGameWithSuccess) {
     const Child child = start(output);
     ASSERT_GT(child.pid, 0);
     bool asked = false;
-    for (int attempt = 0; attempt < 100 && !asked; ++attempt) {
+    for (int attempt = 0; attempt < 600 && !asked; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         asked = askGameWindowToClose();
     }
     EXPECT_TRUE(asked) << "no window titled Tavora appeared";
-    EXPECT_EQ(waitForExit(child, std::chrono::seconds(30)), 0) << contents(output);
+    // The close is asked for while the program still loads; it ends at its first frame.
+    EXPECT_EQ(waitForExit(child, std::chrono::seconds(120)), 0) << contents(output);
 }
 
 TEST_F(TavoraProgramTest, WithoutAUsableDisplayItSaysSoInOneLineAndFails) {
@@ -316,6 +319,17 @@ void movePointerTo(const std::pair<int, int>& point) {
     xdotool("mousemove --sync " + std::to_string(point.first) + " " + std::to_string(point.second));
 }
 
+// The game window's area once it shows the drawn demonstration scene; none after two
+// minutes (a loaded machine has needed more than one for a start of the sanitizer build).
+std::optional<WindowArea> waitForTheDrawnScene() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) return area;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return std::nullopt;
+}
+
 const std::filesystem::path logFolder = std::filesystem::path(TAVORA_BINARY_DIR) / "bin" / "Log";
 
 // Everything written to the run logs changed at or after `since`: tests running side by
@@ -363,15 +377,11 @@ protected:
     WindowArea startAndWaitForTheScene() {
         m_started = std::filesystem::file_time_type::clock::now();
         m_child = start(folder.path() / "output.txt");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) {
-                // A point over the floor, clear of the buttons: without a window manager the
-                // pointer decides which window gets the keys.
-                movePointerTo(screenPointOf(*area, -0.8f, -0.2f));
-                return *area;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (std::optional<WindowArea> area = waitForTheDrawnScene()) {
+            // A point over the floor, clear of the buttons: without a window manager the
+            // pointer decides which window gets the keys.
+            movePointerTo(screenPointOf(*area, -0.8f, -0.2f));
+            return *area;
         }
         ADD_FAILURE() << "the demonstration scene never showed:\n" << contents(folder.path() / "output.txt");
         return {};
@@ -457,6 +467,111 @@ TEST_F(TavoraDemoTest, FirstRunIsFullscreenTheButtonRunsItsActionAndExitSavesThe
     EXPECT_EQ(saved.at("Fullscreen"), true);
     EXPECT_EQ(saved.at("Mute"), false);
     EXPECT_EQ(saved.at("Controls").size(), 17u);
+}
+
+// Runs that end in ways the player does not choose: from outside the program, or by its
+// own data. Each runs a copy of the game folder, so its data can be broken and its log
+// read alone.
+class TavoraEndingTest : public TavoraProgramTest {
+protected:
+    void TearDown() override {
+        if (m_child.pid > 0 && waitpid(m_child.pid, nullptr, WNOHANG) == 0) {
+            kill(m_child.pid, SIGKILL);
+            waitpid(m_child.pid, nullptr, 0);
+        }
+    }
+
+    std::filesystem::path gameFolder() const { return folder.path() / "game"; }
+    std::filesystem::path settingsFile() const { return folder.path() / "Tavora" / "UserData.json"; }
+
+    // A fresh copy of the built game, and settings without bindings: saved settings then
+    // hold the default ones.
+    void prepareGameFolder() {
+        const std::filesystem::path built = std::filesystem::path(program).parent_path();
+        std::filesystem::remove_all(gameFolder());
+        std::filesystem::create_directories(gameFolder());
+        std::error_code linkError;
+        std::filesystem::create_hard_link(program, gameFolder() / "Tavora", linkError);
+        if (linkError) std::filesystem::copy_file(program, gameFolder() / "Tavora");
+        std::filesystem::copy(built / "Data", gameFolder() / "Data", std::filesystem::copy_options::recursive);
+        std::filesystem::create_directory_symlink(built / "Assets", gameFolder() / "Assets");
+        std::filesystem::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile()) << R"({"Fullscreen": false, "Mute": true})";
+    }
+
+    void startGame() {
+        const std::filesystem::path errorsFile = folder.path() / "errors.txt";
+        m_child = start(folder.path() / "output.txt", nullptr, &errorsFile, gameFolder() / "Tavora");
+    }
+
+    std::string errors() const { return contents(folder.path() / "errors.txt"); }
+
+    std::string log() const {
+        std::string text;
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::directory_iterator(gameFolder() / "Log", missing)) {
+            text += contents(entry.path());
+        }
+        return text;
+    }
+
+    std::size_t savedBindings() const {
+        const nlohmann::json saved = nlohmann::json::parse(contents(settingsFile()), nullptr, false);
+        return saved.is_object() && saved.contains("Controls") ? saved["Controls"].size() : 0;
+    }
+
+    Child m_child;
+};
+
+TEST_F(TavoraEndingTest, AWindowEndedByAnotherProgramEndsTheRunAsItsCloseDoes) {
+    struct Case {
+        const char* what;
+        void (*end)(Display*, Window);
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"destroyed", [](Display* display, Window window) { XDestroyWindow(display, window); },
+         "Window was destroyed by another program"},
+        {"its connection killed", [](Display* display, Window window) { XKillClient(display, window); },
+         "Lost the connection to the display"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        prepareGameFolder();
+        startGame();
+        ASSERT_TRUE(waitForTheDrawnScene()) << errors();
+
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        each.end(display, findGameWindow(display));
+        XSync(display, False);
+        XCloseDisplay(display);
+
+        // A leak found at exit would change the status too.
+        EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(60)), 0) << errors();
+        EXPECT_NE(log().find(each.logLine), std::string::npos) << log();
+        EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
+    }
+}
+
+TEST_F(TavoraEndingTest, ATruncatedStartUpFileIsNamedInOneLineAndTheRunStillEndsInFull) {
+    // An archetype file of the first data, and a scene the demonstration loads.
+    for (const char* file : {"Data/basicArchetypes.json", "Data/demo/integration-demo.json"}) {
+        SCOPED_TRACE(file);
+        prepareGameFolder();
+        const std::string whole = contents(gameFolder() / file);
+        std::ofstream(gameFolder() / file, std::ios::trunc) << whole.substr(0, whole.size() / 2);
+        startGame();
+
+        // A leak found at exit would change the status.
+        EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(120)), 1) << errors();
+        const std::string text = errors();
+        EXPECT_EQ(text.rfind("Tavora: ", 0), 0u) << text;
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(log().find(std::string("Stopped by an error: Could not load ") + file), std::string::npos) << log();
+        EXPECT_EQ(savedBindings(), 17u) << "the settings are saved whatever ended the run";
+    }
 }
 
 }  // namespace
