@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/data/ArchetypeInfo.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -43,7 +44,9 @@ std::shared_ptr<AnimationFrameList> makeAnimationFrames(const AnimationFrameList
 namespace {
 
 AnimationState readAnimationState(const nlohmann::json& state, const std::string& name) {
-    if (!state.is_string()) return static_cast<AnimationState>(state.get<std::int32_t>());
+    if (!state.is_string()) {
+        return static_cast<AnimationState>(readJsonInteger<std::int32_t>(state, "an animation's \"State\""));
+    }
     const std::string text = state.get<std::string>();
     if (text == "Stop") return AnimationState::Stop;
     if (text == "Play") return AnimationState::Play;
@@ -59,7 +62,7 @@ AnimationComponentRead readAnimationComponent(const nlohmann::json& data, Archet
                                               std::monostate&) {
     AnimationComponentRead read;
     read.m_state = readAnimationState(data.at("State"), name);
-    read.m_currentFrame = data.at("CurrentFrame").get<std::uint64_t>();
+    read.m_currentFrame = readJsonInteger<std::uint64_t>(data.at("CurrentFrame"), "an animation's \"CurrentFrame\"");
     read.m_animationSpeed = data.at("Speed").get<float>();
     if (data.contains("AnimationDataName")) read.m_anim = data.at("AnimationDataName").get<std::string>();
     read.m_currentTime = data.at("CurrentTime").get<float>();

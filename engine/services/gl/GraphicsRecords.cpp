@@ -1,6 +1,7 @@
 #include "engine/services/gl/GraphicsRecords.h"
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/core/ComponentContainer.h"
@@ -22,6 +23,12 @@ void readOptional(const nlohmann::json& data, const char* key, T& field) {
     if (data.is_object() && data.contains(key)) field = data.at(key).get<T>();
 }
 
+void readOptionalEnumerant(const nlohmann::json& data, const char* key, unsigned int& field) {
+    if (data.is_object() && data.contains(key)) {
+        field = readJsonInteger<unsigned int>(data.at(key), std::string("a texture's \"") + key + "\"");
+    }
+}
+
 Vertex readVertex(const nlohmann::json& data) {
     Vertex vertex;
     vertex.m_position = data.at("Position").get<glm::vec2>();
@@ -40,10 +47,10 @@ TextureRead readTexture(const nlohmann::json& data, ArchetypeManager&, const std
         return texture;
     }
     texture.m_filename = data.at("Filename").get<std::string>();
-    readOptional(data, "WrapS", texture.m_wrapS);
-    readOptional(data, "WrapT", texture.m_wrapT);
-    readOptional(data, "MinFilter", texture.m_minFilter);
-    readOptional(data, "MagFilter", texture.m_magFilter);
+    readOptionalEnumerant(data, "WrapS", texture.m_wrapS);
+    readOptionalEnumerant(data, "WrapT", texture.m_wrapT);
+    readOptionalEnumerant(data, "MinFilter", texture.m_minFilter);
+    readOptionalEnumerant(data, "MagFilter", texture.m_magFilter);
     readOptional(data, "BorderColor", texture.m_borderColor);
     return texture;
 }
@@ -51,7 +58,7 @@ TextureRead readTexture(const nlohmann::json& data, ArchetypeManager&, const std
 ShaderRead readShader(const nlohmann::json& data, ArchetypeManager&, const std::string&, std::monostate&) {
     ShaderRead shader;
     shader.m_filename = data.at("Filename").get<std::string>();
-    shader.m_shaderType = data.at("ShaderType").get<unsigned int>();
+    shader.m_shaderType = readJsonInteger<unsigned int>(data.at("ShaderType"), "a shader's \"ShaderType\"");
     return shader;
 }
 
@@ -66,7 +73,7 @@ MaterialRead readMaterial(const nlohmann::json& data, ArchetypeManager&, const s
     MaterialRead material;
     if (data.is_object() && data.contains("TextureName")) material.m_textureName = data.at("TextureName").get<std::string>();
     material.m_programName = data.at("ProgramName").get<std::string>();
-    material.m_layer = data.at("Layer").get<int>();
+    material.m_layer = readJsonInteger<int>(data.at("Layer"), "a material's \"Layer\"");
     return material;
 }
 
@@ -77,7 +84,7 @@ CPUMeshRead readCPUMesh(const nlohmann::json& data, ArchetypeManager&, const std
     for (const nlohmann::json& vertex : data.at("Vertices").get<std::vector<nlohmann::json>>()) {
         mesh.m_vertices.push_back(readVertex(vertex));
     }
-    mesh.m_primitive = data.at("Primative").get<unsigned int>();
+    mesh.m_primitive = readJsonInteger<unsigned int>(data.at("Primative"), "a mesh's \"Primative\"");
     return mesh;
 }
 

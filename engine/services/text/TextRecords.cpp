@@ -22,7 +22,7 @@ TextComponentRead readTextComponent(const nlohmann::json& data, ArchetypeManager
                                     std::shared_ptr<TextSystem>&) {
     TextComponentRead read;
     read.m_font = data.at("Font").get<std::string>();
-    read.m_layer = data.at("Layer").get<int>();
+    read.m_layer = readJsonInteger<int>(data.at("Layer"), "a text's \"Layer\"");
     read.m_text = data.at("Text").get<std::string>();
     if (data.contains("Size")) read.m_size = data.at("Size").get<glm::vec2>();
     readJustification(data, "XJustification", read.m_xJustification);
