@@ -2,12 +2,24 @@
 
 #include "engine/core/JsonHelpers.h"
 #include "engine/core/Logger.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/data/ArchetypeInfo.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
+
+// The members tools may edit; the component itself is registered with the data model.
+[[maybe_unused]] const bool animationComponentReadRegistered = registerTypeMetaData<AnimationComponentRead>(
+    "AnimationComponentRead",
+    {memberMetaData<AnimationState>("m_state", offsetof(AnimationComponentRead, m_state)),
+     memberMetaData<std::uint64_t>("m_currentFrame", offsetof(AnimationComponentRead, m_currentFrame)),
+     memberMetaData<float>("m_animationSpeed", offsetof(AnimationComponentRead, m_animationSpeed)),
+     memberMetaData<std::optional<std::string>>("m_anim", offsetof(AnimationComponentRead, m_anim)),
+     memberMetaData<float>("m_currentTime", offsetof(AnimationComponentRead, m_currentTime))});
 
 // The JSON library's own error for a value that must be an array.
 void requireArray(const nlohmann::json& value) {

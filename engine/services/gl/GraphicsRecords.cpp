@@ -1,5 +1,6 @@
 #include "engine/services/gl/GraphicsRecords.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/core/ComponentContainer.h"
 #include "engine/core/EntityManager.h"
 #include "engine/core/JsonHelpers.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/data/ArchetypeInfo.h"
 #include "engine/data/ArchetypeManager.h"
 #include "engine/data/ColorComponent.h"
@@ -28,6 +30,18 @@ void readOptionalEnumerant(const nlohmann::json& data, const char* key, unsigned
         field = readJsonInteger<unsigned int>(data.at(key), std::string("a texture's \"") + key + "\"");
     }
 }
+
+// The members tools may edit. Here, with the records every program that draws registers,
+// so the linker keeps them.
+[[maybe_unused]] const bool graphicsComponentReadRegistered = registerTypeMetaData<GraphicsComponentRead>(
+    "GraphicsComponentRead",
+    {memberMetaData<std::string>("m_materialArchetype", offsetof(GraphicsComponentRead, m_materialArchetype)),
+     memberMetaData<std::string>("m_mesh", offsetof(GraphicsComponentRead, m_mesh))});
+
+[[maybe_unused]] const bool graphicsComponentRegistered = registerTypeMetaData<GraphicsComponent>(
+    "GraphicsComponent", {memberMetaData<MaterialHandle>("m_material", offsetof(GraphicsComponent, m_material)),
+                          memberMetaData<MeshHandle>("m_mesh", offsetof(GraphicsComponent, m_mesh)),
+                          memberMetaData<bool>("m_enabled", offsetof(GraphicsComponent, m_enabled))});
 
 Vertex readVertex(const nlohmann::json& data) {
     Vertex vertex;
@@ -157,11 +171,9 @@ MeshHandle resolveMeshReference(const std::string& reference, ArchetypeManager& 
 GraphicsComponent makeGraphicsComponent(const GraphicsComponentRead& read, ArchetypeManager& archetypes,
                                         GraphicsContext&, std::monostate&) {
     const MaterialRead& material = archetypes.requireArchetype<MaterialRead>(read.m_materialArchetype);
-    GraphicsComponent graphics;
-    graphics.m_mesh = resolveMeshReference(read.m_mesh, archetypes);
-    graphics.m_material = MaterialHandle::acquire(makeMaterialKey(material, archetypes));
-    graphics.m_enabled = read.m_enabled;
-    return graphics;
+    MeshHandle mesh = resolveMeshReference(read.m_mesh, archetypes);
+    return GraphicsComponent(MaterialHandle::acquire(makeMaterialKey(material, archetypes)), std::move(mesh),
+                             read.m_enabled);
 }
 
 void registerGraphicsContainers(Core::EntityManager& entities) {
