@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -28,6 +29,21 @@ void requireArray(const nlohmann::json& value) {
                                              &value);
 }
 
+// A frame that lasts longer than 0 moves the animation on, but if the durations add up to
+// 0 or less, every lap gives back the time it took: looping such a list never ends.
+void refuseListsThatCannotLoop(const AnimationFrameList& frames, const std::string& name) {
+    double total = 0.0;
+    bool anyPositive = false;
+    for (const auto& frame : frames) {
+        total += static_cast<double>(frame.second);
+        anyPositive = anyPositive || frame.second > 0.0f;
+    }
+    if (anyPositive && !(total > 0.0)) {
+        throw std::runtime_error("Animation \"" + name +
+                                 "\": its frame durations add up to 0 seconds or less, so looping it would never end");
+    }
+}
+
 }  // namespace
 
 AnimationFrameList readAnimationFrames(const nlohmann::json& data, ArchetypeManager&, const std::string& name,
@@ -45,6 +61,7 @@ AnimationFrameList readAnimationFrames(const nlohmann::json& data, ArchetypeMana
         }
         frames.emplace_back(cell, seconds);
     }
+    refuseListsThatCannotLoop(frames, name);
     return frames;
 }
 
