@@ -71,8 +71,7 @@ void BM_LayOutText(benchmark::State& state) {
 BENCHMARK(BM_LayOutText)->Arg(16)->Arg(256)->Arg(4096);
 
 void BM_GlyphInstances(benchmark::State& state) {
-    TextComponent text;
-    text.m_font = benchFont();
+    TextComponent text(benchFont(), {});
     text.m_text = sampleText(state.range(0));
     updateTextLayout(text);
     std::vector<InstanceData> instances;

@@ -48,8 +48,8 @@ public:
     virtual void setFromAny(EntityId id, std::any& value) = 0;
     virtual void setFromAny(EntityId id, const std::any& value) = 0;
     virtual bool canDefaultConstruct() const = 0;
-    // Gives the id a default-made component; does nothing for types without a
-    // default constructor.
+    // Gives the id a default-made component when it has none; a component it has is
+    // kept, in every kind. Does nothing for types without a default constructor.
     virtual void emplaceDefault(EntityId id) = 0;
     // Destroys every component. The container is consistent again before any
     // component destructor runs, so destructors may reach back into it.
@@ -139,6 +139,9 @@ public:
     void emplaceDefault(EntityId id) override
     {
         if constexpr (std::is_default_constructible_v<T>) {
+            if (has(id)) {
+                return;
+            }
             grow(id);
             m_components[id].emplace();
         }
@@ -384,6 +387,9 @@ public:
     void emplaceDefault(EntityId id) override
     {
         if constexpr (std::is_default_constructible_v<T>) {
+            if (has(id)) {
+                return;
+            }
             m_slots[slotForInsert(id)].m_value.emplace();
         }
     }

@@ -12,12 +12,7 @@
 namespace {
 
 std::uint16_t readCellComponent(const nlohmann::json& json) {
-    if (json.is_number_float()) {
-        return static_cast<std::uint16_t>(truncateJsonFloat(json, "a 16-bit vector component"));
-    }
-    // The library keeps the low 16 bits of an integer and reads booleans as 1 and 0;
-    // any other type raises its type_error 302.
-    return json.get<std::uint16_t>();
+    return readJsonInteger<std::uint16_t>(json, "a 16-bit vector component");
 }
 
 nlohmann::json parseChecked(const std::string& text, const std::string& path) {

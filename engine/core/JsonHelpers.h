@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -42,6 +43,23 @@ std::string describeJson(const nlohmann::json& value, std::size_t maxCharacters 
 // a double outside that range is undefined, so such a number (or NaN) throws the
 // library's out_of_range 406, "number <value> does not fit <what>".
 std::int64_t truncateJsonFloat(const nlohmann::json& value, const std::string& what);
+
+// Every whole number the data gives is read through this, so one rule holds for all of
+// them: a floating-point number counts as the integer it truncates to (toward zero), and
+// an integer converts as the JSON library converts integers, keeping the low bits the
+// target holds (-1 read as unsigned is its largest value; -2.5 reads as -2 does).
+// Booleans read as 1 and 0. A float beyond the 64-bit range throws out_of_range 406 as
+// truncateJsonFloat does, naming <what>; any other kind of value throws type_error 302.
+// The library's own conversion of a float is a plain cast, undefined when the target
+// cannot hold the value, which is why no reader may use it for whole numbers.
+template <class Integer>
+Integer readJsonInteger(const nlohmann::json& value, const std::string& what) {
+    static_assert(std::is_integral_v<Integer>, "readJsonInteger reads whole numbers");
+    if (value.is_number_float()) {
+        return static_cast<Integer>(truncateJsonFloat(value, what));
+    }
+    return value.get<Integer>();
+}
 
 // Found by the JSON library through argument-dependent lookup, so they live in
 // the vectors' own namespace.

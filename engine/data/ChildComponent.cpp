@@ -95,6 +95,10 @@ void addChildEntity(Core::ComponentContainer<ParentComponent>& parents, Core::Co
                     Core::EntityManager& entityManager, Core::EntityId parent, Core::EntityId child)
 {
     rejectOwnChild(parent, child);
+    // Links stored on a dead id would pass to the next entity that reuses it.
+    if (!entityManager.isAlive(parent) || !entityManager.isAlive(child)) {
+        return;
+    }
     linkToParent(parents, children, parent, child, entityManager.makeHandle(child));
 }
 
@@ -110,6 +114,11 @@ void addChildHandle(Core::ComponentContainer<ParentComponent>& parents, Core::Co
         return;
     }
     rejectOwnChild(parent, *child->m_id);
+    // A handle made by the entity manager loses its id when the entity dies, but the
+    // parent may be dead, and a handle may name an id that is no longer alive.
+    if (child->m_manager == nullptr || !child->m_manager->isAlive(parent) || !child->m_manager->isAlive(*child->m_id)) {
+        return;
+    }
     child->m_owning = true;
     linkToParent(parents, children, parent, *child->m_id, child);
 }

@@ -36,14 +36,16 @@ ChildComponentRead readChildComponent(const nlohmann::json& data, ArchetypeManag
                                       std::shared_ptr<Core::EntityManager>& entityManager);
 
 // Links child to parent and gives the parent a second, owning handle of the child; a handle
-// the caller holds is left as it is.
+// the caller holds is left as it is. As with destroying a dead entity, a parent or child
+// that is not alive is ignored: nothing is linked.
 void addChildEntity(Core::ComponentContainer<ParentComponent>& parents, Core::ComponentContainer<ChildComponent>& children,
                     Core::EntityManager& entityManager, Core::EntityId parent, Core::EntityId child);
 // As above, finding (or creating) both containers in the entity manager.
 void addChildEntity(Core::EntityManager& entityManager, Core::EntityId parent, Core::EntityId child);
 
 // Links the entity of an existing handle to parent: the handle becomes owning and the
-// parent keeps a copy of it. A handle without an entity is ignored.
+// parent keeps a copy of it. A handle without an entity, or a parent or child that is not
+// alive, is ignored: nothing is linked and the handle stays as it was.
 void addChildHandle(Core::ComponentContainer<ParentComponent>& parents, Core::ComponentContainer<ChildComponent>& children,
                     Core::EntityId parent, std::shared_ptr<Core::EntityHandle>& child);
 void addChildHandle(Core::EntityManager& entityManager, Core::EntityId parent, std::shared_ptr<Core::EntityHandle>& child);

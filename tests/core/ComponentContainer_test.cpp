@@ -135,13 +135,21 @@ TYPED_TEST(ComponentContainerTest, InsertAddsAndNeverDuplicatesAnId)
     EXPECT_FALSE(table.has(8));
 }
 
-TYPED_TEST(ComponentContainerTest, EmplaceDefaultAddsADefaultValue)
+TYPED_TEST(ComponentContainerTest, EmplaceDefaultAddsADefaultValueAndKeepsAnExistingOne)
 {
     auto& table = this->m_table;
     EXPECT_TRUE(table.canDefaultConstruct());
     table.emplaceDefault(4);
     ASSERT_TRUE(table.has(4));
     EXPECT_EQ(table.getRef(4).m_points, 100);
+
+    auto tracker = std::make_shared<int>(0);
+    table.set(6, Health{7, tracker});
+    table.emplaceDefault(6);
+    table.emplaceDefault(4);
+    EXPECT_EQ(table.getRef(6).m_points, 7);
+    EXPECT_EQ(tracker.use_count(), 2);
+    EXPECT_EQ(sorted(visitedIds(table)), (std::vector<EntityId>{4, 6}));
 }
 
 TYPED_TEST(ComponentContainerTest, SetFromAnyStoresOnlyItsOwnType)

@@ -1,6 +1,7 @@
 #include "engine/core/JsonHelpers.h"
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,6 +102,28 @@ TEST(JsonValueForms, ReadOrFailAsTheTableSays) {
             EXPECT_EQ(error.id, testCase.errorId) << error.what();
         }
     }
+}
+
+// One rule for every whole number read from data, whatever the target.
+TEST(JsonIntegers, AFloatReadsAsTheIntegerItTruncatesTo) {
+    EXPECT_EQ(readJsonInteger<std::int32_t>(json(-2.5), "a test value"), -2);
+    EXPECT_EQ(readJsonInteger<std::int32_t>(json(2.99), "a test value"), 2);
+    EXPECT_EQ(readJsonInteger<std::uint32_t>(json(-3.5), "a test value"),
+              readJsonInteger<std::uint32_t>(json(-3), "a test value"));
+    EXPECT_EQ(readJsonInteger<std::uint64_t>(json(-1.5), "a test value"), UINT64_MAX);
+    EXPECT_EQ(readJsonInteger<std::int64_t>(json(-9.2e18), "a test value"), -9200000000000000000LL);
+    EXPECT_EQ(readJsonInteger<std::uint16_t>(json(true), "a test value"), 1u);
+
+    for (const json& number : {json(1e20), json(-1e20), json(9.3e18), json(notANumber)}) {
+        try {
+            readJsonInteger<std::uint64_t>(number, "a test value");
+            ADD_FAILURE() << number.dump() << " was read";
+        } catch (const json::out_of_range& error) {
+            EXPECT_EQ(error.id, 406);
+            EXPECT_NE(std::string(error.what()).find("does not fit a test value"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(readJsonInteger<int>(json("3"), "a test value"), json::type_error);
 }
 
 TEST(JsonValueForms, VectorIsWrittenAsAnObjectOfFloats) {

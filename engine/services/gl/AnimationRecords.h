@@ -29,7 +29,9 @@ struct AnimationComponentRead {
 // An array of frames, each an array [cell, seconds] whose cell is [x, y] or {"x", "y"};
 // elements after the second are ignored. Not an array: the JSON library's type_error 302;
 // a frame of fewer than two elements: out_of_range 401. A frame that lasts no time is
-// allowed but logged, since a list made only of such frames cannot advance.
+// allowed but logged, since a list made only of such frames cannot advance. A list with a
+// frame that lasts longer than 0 but whose durations add up to 0 or less is a
+// std::runtime_error naming it: looping it would never end.
 AnimationFrameList readAnimationFrames(const nlohmann::json& data, ArchetypeManager& manager, const std::string& name,
                                        std::monostate& context);
 

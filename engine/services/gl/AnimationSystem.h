@@ -15,9 +15,10 @@
 // Advances one animation by `delta` seconds of game clock (scaled by its speed). `cell`
 // is the SubTexture index to write, or null when the entity has none. Guards against
 // data that would otherwise read past the list or never finish: an empty or missing list
-// does nothing, a current frame past the end wraps into the list, and frames whose
-// durations use no time up (zero, negative or too small to count) end the update after
-// one lap instead of spinning. Returns true when the current frame had to be wrapped.
+// does nothing, a current frame past the end wraps into the list, and a lap of frames
+// whose durations use no time up in all (zero, negative, adding up to 0 or less, or too
+// small to count) ends the update instead of spinning; whole laps of a long step are
+// skipped in one go. Returns true when the current frame had to be wrapped.
 bool advanceAnimation(AnimationComponent& animation, double delta, glm::u16vec2* cell);
 
 // The phase-3 step over every AnimationComponent, with the delta of channel 0, which

@@ -1,11 +1,14 @@
 #include "engine/services/gl/GraphicsRecords.h"
 
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/core/ComponentContainer.h"
 #include "engine/core/EntityManager.h"
 #include "engine/core/JsonHelpers.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/data/ArchetypeInfo.h"
 #include "engine/data/ArchetypeManager.h"
 #include "engine/data/ColorComponent.h"
@@ -21,6 +24,24 @@ template <typename T>
 void readOptional(const nlohmann::json& data, const char* key, T& field) {
     if (data.is_object() && data.contains(key)) field = data.at(key).get<T>();
 }
+
+void readOptionalEnumerant(const nlohmann::json& data, const char* key, unsigned int& field) {
+    if (data.is_object() && data.contains(key)) {
+        field = readJsonInteger<unsigned int>(data.at(key), std::string("a texture's \"") + key + "\"");
+    }
+}
+
+// The members tools may edit. Here, with the records every program that draws registers,
+// so the linker keeps them.
+[[maybe_unused]] const bool graphicsComponentReadRegistered = registerTypeMetaData<GraphicsComponentRead>(
+    "GraphicsComponentRead",
+    {memberMetaData<std::string>("m_materialArchetype", offsetof(GraphicsComponentRead, m_materialArchetype)),
+     memberMetaData<std::string>("m_mesh", offsetof(GraphicsComponentRead, m_mesh))});
+
+[[maybe_unused]] const bool graphicsComponentRegistered = registerTypeMetaData<GraphicsComponent>(
+    "GraphicsComponent", {memberMetaData<MaterialHandle>("m_material", offsetof(GraphicsComponent, m_material)),
+                          memberMetaData<MeshHandle>("m_mesh", offsetof(GraphicsComponent, m_mesh)),
+                          memberMetaData<bool>("m_enabled", offsetof(GraphicsComponent, m_enabled))});
 
 Vertex readVertex(const nlohmann::json& data) {
     Vertex vertex;
@@ -40,10 +61,10 @@ TextureRead readTexture(const nlohmann::json& data, ArchetypeManager&, const std
         return texture;
     }
     texture.m_filename = data.at("Filename").get<std::string>();
-    readOptional(data, "WrapS", texture.m_wrapS);
-    readOptional(data, "WrapT", texture.m_wrapT);
-    readOptional(data, "MinFilter", texture.m_minFilter);
-    readOptional(data, "MagFilter", texture.m_magFilter);
+    readOptionalEnumerant(data, "WrapS", texture.m_wrapS);
+    readOptionalEnumerant(data, "WrapT", texture.m_wrapT);
+    readOptionalEnumerant(data, "MinFilter", texture.m_minFilter);
+    readOptionalEnumerant(data, "MagFilter", texture.m_magFilter);
     readOptional(data, "BorderColor", texture.m_borderColor);
     return texture;
 }
@@ -51,7 +72,7 @@ TextureRead readTexture(const nlohmann::json& data, ArchetypeManager&, const std
 ShaderRead readShader(const nlohmann::json& data, ArchetypeManager&, const std::string&, std::monostate&) {
     ShaderRead shader;
     shader.m_filename = data.at("Filename").get<std::string>();
-    shader.m_shaderType = data.at("ShaderType").get<unsigned int>();
+    shader.m_shaderType = readJsonInteger<unsigned int>(data.at("ShaderType"), "a shader's \"ShaderType\"");
     return shader;
 }
 
@@ -66,7 +87,7 @@ MaterialRead readMaterial(const nlohmann::json& data, ArchetypeManager&, const s
     MaterialRead material;
     if (data.is_object() && data.contains("TextureName")) material.m_textureName = data.at("TextureName").get<std::string>();
     material.m_programName = data.at("ProgramName").get<std::string>();
-    material.m_layer = data.at("Layer").get<int>();
+    material.m_layer = readJsonInteger<int>(data.at("Layer"), "a material's \"Layer\"");
     return material;
 }
 
@@ -77,7 +98,7 @@ CPUMeshRead readCPUMesh(const nlohmann::json& data, ArchetypeManager&, const std
     for (const nlohmann::json& vertex : data.at("Vertices").get<std::vector<nlohmann::json>>()) {
         mesh.m_vertices.push_back(readVertex(vertex));
     }
-    mesh.m_primitive = data.at("Primative").get<unsigned int>();
+    mesh.m_primitive = readJsonInteger<unsigned int>(data.at("Primative"), "a mesh's \"Primative\"");
     return mesh;
 }
 
@@ -150,11 +171,9 @@ MeshHandle resolveMeshReference(const std::string& reference, ArchetypeManager& 
 GraphicsComponent makeGraphicsComponent(const GraphicsComponentRead& read, ArchetypeManager& archetypes,
                                         GraphicsContext&, std::monostate&) {
     const MaterialRead& material = archetypes.requireArchetype<MaterialRead>(read.m_materialArchetype);
-    GraphicsComponent graphics;
-    graphics.m_mesh = resolveMeshReference(read.m_mesh, archetypes);
-    graphics.m_material = MaterialHandle::acquire(makeMaterialKey(material, archetypes));
-    graphics.m_enabled = read.m_enabled;
-    return graphics;
+    MeshHandle mesh = resolveMeshReference(read.m_mesh, archetypes);
+    return GraphicsComponent(MaterialHandle::acquire(makeMaterialKey(material, archetypes)), std::move(mesh),
+                             read.m_enabled);
 }
 
 void registerGraphicsContainers(Core::EntityManager& entities) {

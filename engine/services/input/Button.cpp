@@ -1,9 +1,9 @@
 #include "engine/services/input/Button.h"
 
+#include "engine/core/JsonHelpers.h"
 #include "engine/core/Logger.h"
 #include "engine/data/ArchetypeInfo.h"
 #include "engine/data/ArchetypeManager.h"
-#include "engine/services/input/JsonNumbers.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ ButtonRead readButton(const nlohmann::json& data, ArchetypeManager&, const std::
     read.clickUpdate = optionalName(data, "ClickUpdate");
     read.onRelease = optionalName(data, "OnRelease");
     if (data.is_object() && data.contains("Layer"))
-        read.layer = InputJson::readInteger<std::int32_t>(data.at("Layer"));
+        read.layer = readJsonInteger<std::int32_t>(data.at("Layer"), "a button layer");
     return read;
 }
 

@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "engine/core/JsonHelpers.h"
-#include "engine/services/input/JsonNumbers.h"
 
 namespace {
 
@@ -102,14 +101,14 @@ void readControlInput(const nlohmann::json& value, ControlInput& input)
 {
     const std::string type = value.at("Type").get<std::string>();
     if (type == "KeyInput") {
-        input = KeyInput{InputJson::readInteger<std::int32_t>(value.at("Key"))};
+        input = KeyInput{readJsonInteger<std::int32_t>(value.at("Key"), "a key code")};
     } else if (type == "MouseButtonInput") {
-        input = MouseButtonInput{InputJson::readInteger<std::uint64_t>(value.at("Button"))};
+        input = MouseButtonInput{readJsonInteger<std::uint64_t>(value.at("Button"), "a mouse button")};
     } else if (type == "ControllerButtonInput") {
-        input = ControllerButtonInput{InputJson::readInteger<std::uint64_t>(value.at("Button"))};
+        input = ControllerButtonInput{readJsonInteger<std::uint64_t>(value.at("Button"), "a gamepad button")};
     } else if (type == "ControllerZoneInput") {
         ControllerZoneInput zone;
-        zone.axis = InputJson::readInteger<std::uint64_t>(value.at("Axis"));
+        zone.axis = readJsonInteger<std::uint64_t>(value.at("Axis"), "a gamepad axis");
         zone.range = readRange(value.at("Range"));
         input = zone;
     }

@@ -1,11 +1,16 @@
 #include "engine/services/text/TextComponent.h"
 
+#include <utility>
+
 std::optional<Justification> justificationFromName(const std::string& name) {
     if (name == "Negative") return Justification::Negative;
     if (name == "Positive") return Justification::Positive;
     if (name == "Center") return Justification::Center;
     return std::nullopt;
 }
+
+TextComponent::TextComponent(FontHandle font, ResourceHandle<GL::Material, GL::MaterialKey> material)
+    : m_font(std::move(font)), m_material(std::move(material)) {}
 
 TextComponent::TextComponent(const TextComponent& other)
     : m_color(other.m_color),

@@ -20,8 +20,10 @@ enum class Justification : int { Negative = 0, Positive = 1, Center = 2 };
 // The justification a data string names; nothing for any other string.
 std::optional<Justification> justificationFromName(const std::string& name);
 
+// No default constructor: a text is only drawn with its font and material, which only the
+// "C: Text" make (through the text system) gives, so containers never make one on their own.
 struct TextComponent {
-    TextComponent() = default;
+    TextComponent(FontHandle font, ResourceHandle<GL::Material, GL::MaterialKey> material);
     // A copy keeps the font and material and starts with no layout: the copy is laid out
     // afresh before it is first drawn.
     TextComponent(const TextComponent& other);

@@ -1,12 +1,16 @@
 #include "engine/services/text/TextRecords.h"
 
 #include "engine/core/JsonHelpers.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/data/ArchetypeInfo.h"
 
 #include <stdexcept>
 #include <utility>
 
 namespace {
+
+// Registered without members, here where every program with text links it.
+[[maybe_unused]] const bool textComponentRegistered = registerTypeMetaData<TextComponent>("TextComponent", {});
 
 constexpr unsigned int glClampToEdge = 33071;  // GL_CLAMP_TO_EDGE
 
@@ -22,7 +26,7 @@ TextComponentRead readTextComponent(const nlohmann::json& data, ArchetypeManager
                                     std::shared_ptr<TextSystem>&) {
     TextComponentRead read;
     read.m_font = data.at("Font").get<std::string>();
-    read.m_layer = data.at("Layer").get<int>();
+    read.m_layer = readJsonInteger<int>(data.at("Layer"), "a text's \"Layer\"");
     read.m_text = data.at("Text").get<std::string>();
     if (data.contains("Size")) read.m_size = data.at("Size").get<glm::vec2>();
     readJustification(data, "XJustification", read.m_xJustification);
@@ -62,17 +66,15 @@ TextComponent makeTextComponent(const TextComponentRead& read, ArchetypeManager&
     if (!textSystem) throw std::runtime_error("\"C: Text\" was registered without a text system");
     // The program first: without it the font's atlas would be built for nothing.
     const GL::ProgramKey& program = textSystem->textProgram();
-    TextComponent text;
+    FontHandle font = FontHandle::acquire(read.m_font);
+    GL::MaterialHandle material = GL::MaterialHandle::acquire(textMaterialKey(font.get(), program, read.m_layer));
+    TextComponent text(std::move(font), std::move(material));
     text.m_color = read.m_color;
     text.m_text = read.m_text;
-    text.m_font = FontHandle::acquire(read.m_font);
     text.m_size = read.m_size;
     text.m_xJustification = read.m_xJustification;
     text.m_yJustification = read.m_yJustification;
     text.m_rotation = read.m_rotation;
-    const Font& font = text.m_font.get();
-    text.m_material = GL::MaterialHandle::acquire(
-        textMaterialKey(font, program, read.m_layer));
     text.m_dirty = true;
     return text;
 }

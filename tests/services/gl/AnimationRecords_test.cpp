@@ -78,6 +78,21 @@ TEST_F(AnimationRecordsTest, MalformedFrameListsRaiseTheLibraryErrors) {
     expectJsonError<json::type_error>([&] { readFrames(json::parse("[5]")); }, 302);
 }
 
+TEST_F(AnimationRecordsTest, ListsWhoseLapTakesNoTimeAreRefusedByName) {
+    for (const char* refused : {R"([[[0, 0], 0.1], [[1, 0], -0.1]])", R"([[[0, 0], 0.1], [[1, 0], -0.3], [[2, 0], 0.1]])"}) {
+        try {
+            readFrames(json::parse(refused));
+            ADD_FAILURE() << refused << " was read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("\"TestFrames\""), std::string::npos) << error.what();
+        }
+    }
+    // A negative frame among longer ones still moves on, and frames that all last no time
+    // never leave the first one: both read as they are.
+    EXPECT_EQ(readFrames(json::parse(R"([[[0, 0], 0.1], [[1, 0], -0.05]])")).size(), 2u);
+    EXPECT_EQ(readFrames(json::parse(R"([[[0, 0], 0], [[1, 0], -0.1]])")).size(), 2u);
+}
+
 TEST_F(AnimationRecordsTest, EveryFrameListInstanceIsItsOwnCopy) {
     std::monostate none;
     std::monostate instance;

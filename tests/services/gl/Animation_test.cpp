@@ -165,6 +165,41 @@ TEST(AnimationGuards, DurationsThatUseNoTimeEndTheUpdate) {
     EXPECT_EQ(mixed.m_currentFrame, 2u);
 }
 
+// Lists made in code never pass the reader's check. A lap of these gives back every bit
+// of time it takes, so a frame-by-frame walk would go round for ever.
+TEST(AnimationGuards, LapsThatAddUpToNoTimeEndTheUpdate) {
+    const std::vector<std::vector<float>> lists = {{0.1f, -0.1f}, {0.1f, -0.2f, 0.05f}, {0.25f, 0.0f, -0.25f}};
+    for (const auto& durations : lists) {
+        AnimationComponent animation = playing(AnimationState::Loop, framesOf(durations));
+        glm::u16vec2 cell{};
+        advanceAnimation(animation, 0.5, &cell);  // must return
+        EXPECT_LT(animation.m_currentFrame, durations.size());
+        EXPECT_EQ(cell, (*animation.m_anim)->at(animation.m_currentFrame).first);
+    }
+}
+
+// A long step over short frames ends where walking it frame by frame would.
+TEST(AnimationGuards, LongStepsEndOnTheFrameTheWalkWouldReach) {
+    const struct {
+        std::vector<float> durations;
+        double delta;
+        std::uint64_t frame;
+        float time;
+    } cases[] = {
+        {{0.1f, 0.2f, 0.3f}, 600.25, 1, 0.15f},
+        {{0.3f, -0.1f, 0.2f}, 40.05, 0, 0.05f},  // a lap goes 0.4 deep before it ends 0.4 on
+        {{0.5f}, 1000.2, 0, 0.2f},
+    };
+    for (const auto& row : cases) {
+        AnimationComponent animation = playing(AnimationState::Loop, framesOf(row.durations));
+        glm::u16vec2 cell{};
+        advanceAnimation(animation, row.delta, &cell);
+        EXPECT_EQ(animation.m_currentFrame, row.frame) << row.delta;
+        EXPECT_NEAR(animation.m_currentTime, row.time, 1e-3f) << row.delta;
+        EXPECT_EQ(cell, (*animation.m_anim)->at(row.frame).first) << row.delta;
+    }
+}
+
 TEST(AnimationGuards, HugeTimeStepDoesNotSpin) {
     AnimationComponent animation = playing(AnimationState::Loop, framesOf({0.1f, 0.1f}));
     advanceAnimation(animation, 1e30, nullptr);

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <vector>
 
+#include "engine/core/ComponentContainer.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/data/ArchetypeManager.h"
 #include "engine/data/DataModelRecords.h"
+#include "engine/services/gl/AnimationRecords.h"
 #include "tests/services/gl/GraphicsTestScene.h"
 
 namespace {
@@ -142,6 +150,66 @@ TEST_F(GraphicsRecordsTest, NamesThatAreMissingOrOfAnotherTypeAreClearErrors) {
                                     "Drawable");
     std::any context;
     EXPECT_NE(runtimeErrorOf([&] { archetypes->getArchetype("Drawable", context); }).find("NoMaterial"), std::string::npos);
+}
+
+TEST(GraphicsTypeRegistry, RecordsTheMembersOfTheDrawableAndAnimationTypes) {
+    struct Member {
+        const char* name;
+        std::size_t offset;
+        std::type_index type;
+    };
+    struct Row {
+        const char* friendlyName;
+        Core::TypeHash hash;
+        const char* typeName;
+        std::vector<Member> members;
+    };
+    const Row rows[] = {
+        {"GraphicsComponentRead", Core::typeHashOf<GL::GraphicsComponentRead>(), typeid(GL::GraphicsComponentRead).name(),
+         {{"m_materialArchetype", offsetof(GL::GraphicsComponentRead, m_materialArchetype), typeid(std::string)},
+          {"m_mesh", offsetof(GL::GraphicsComponentRead, m_mesh), typeid(std::string)}}},
+        {"GraphicsComponent", Core::typeHashOf<GL::GraphicsComponent>(), typeid(GL::GraphicsComponent).name(),
+         {{"m_material", offsetof(GL::GraphicsComponent, m_material), typeid(GL::MaterialHandle)},
+          {"m_mesh", offsetof(GL::GraphicsComponent, m_mesh), typeid(GL::MeshHandle)},
+          {"m_enabled", offsetof(GL::GraphicsComponent, m_enabled), typeid(bool)}}},
+        {"AnimationComponentRead", Core::typeHashOf<AnimationComponentRead>(), typeid(AnimationComponentRead).name(),
+         {{"m_state", offsetof(AnimationComponentRead, m_state), typeid(AnimationState)},
+          {"m_currentFrame", offsetof(AnimationComponentRead, m_currentFrame), typeid(std::uint64_t)},
+          {"m_animationSpeed", offsetof(AnimationComponentRead, m_animationSpeed), typeid(float)},
+          {"m_anim", offsetof(AnimationComponentRead, m_anim), typeid(std::optional<std::string>)},
+          {"m_currentTime", offsetof(AnimationComponentRead, m_currentTime), typeid(float)}}},
+    };
+    const TypeRegistry& registry = typeRegistry();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.friendlyName);
+        ASSERT_EQ(registry.m_names.count(row.friendlyName), 1u);
+        EXPECT_EQ(registry.m_names.at(row.friendlyName), row.hash);
+        ASSERT_EQ(registry.m_types.count(row.hash), 1u);
+        const TypeMetaData& record = registry.m_types.at(row.hash);
+        EXPECT_EQ(record.m_name, row.typeName);
+        ASSERT_EQ(record.m_members.size(), row.members.size());
+        for (std::size_t index = 0; index < row.members.size(); ++index) {
+            EXPECT_EQ(record.m_members[index].m_name, row.members[index].name);
+            EXPECT_EQ(record.m_members[index].m_offset, row.members[index].offset);
+            EXPECT_EQ(record.m_members[index].m_type, row.members[index].type) << row.members[index].name;
+        }
+    }
+}
+
+// Made without a material and a mesh, a graphics component would fail the renderer on
+// every frame, so no container kind makes one by default.
+template <class Container>
+class GraphicsContainerTest : public ::testing::Test {};
+using GraphicsContainerKinds =
+    ::testing::Types<Core::ComponentTable<GL::GraphicsComponent>, Core::ComponentSparseTable<GL::GraphicsComponent>,
+                     Core::ComponentSlotTable<GL::GraphicsComponent>>;
+TYPED_TEST_SUITE(GraphicsContainerTest, GraphicsContainerKinds);
+
+TYPED_TEST(GraphicsContainerTest, NeverMakesAComponentByDefault) {
+    TypeParam table;
+    EXPECT_FALSE(table.canDefaultConstruct());
+    table.emplaceDefault(3);
+    EXPECT_FALSE(table.has(3));
 }
 
 // Records made into GL objects: loaded from the game's own base data.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/services/input/ControlsState.h"
@@ -33,6 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"KeyFromFloat", R"({"Type": "KeyInput", "Key": 65.9})", KeyInput{65}},
         ReadCase{"NegativeKey", R"({"Type": "KeyInput", "Key": -1})", KeyInput{-1}},
         ReadCase{"Mouse", R"({"Type": "MouseButtonInput", "Button": 1})", MouseButtonInput{1}},
+        // A float reads as the integer it truncates to, which keeps the low bits as -1 does.
+        ReadCase{"NegativeButtonFloat", R"({"Type": "MouseButtonInput", "Button": -1.5})",
+                 MouseButtonInput{std::numeric_limits<std::uint64_t>::max()}},
         ReadCase{"PadButton", R"({"Type": "ControllerButtonInput", "Button": 14.0})", ControllerButtonInput{14}},
         ReadCase{"ZoneFromObject", R"({"Type": "ControllerZoneInput", "Axis": 1, "Range": {"x": -1, "y": -0.7}})",
                  ControllerZoneInput{1, {-1.0f, -0.7f}}},
@@ -61,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"NoKey", R"({"Type": "KeyInput"})"},
                     ErrorCase{"KeyAsString", R"({"Type": "KeyInput", "Key": "87"})"},
                     ErrorCase{"KeyTooLarge", R"({"Type": "KeyInput", "Key": 1e20})"},
-                    ErrorCase{"NegativeButtonFloat", R"({"Type": "MouseButtonInput", "Button": -1.5})"},
+                    ErrorCase{"ButtonTooLarge", R"({"Type": "MouseButtonInput", "Button": 1e19})"},
                     ErrorCase{"ShortRange", R"({"Type": "ControllerZoneInput", "Axis": 0, "Range": [0.7]})"},
                     ErrorCase{"NoRange", R"({"Type": "ControllerZoneInput", "Axis": 0})"},
                     ErrorCase{"NotAnObject", R"([1, 2])"}),

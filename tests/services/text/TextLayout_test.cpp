@@ -47,8 +47,7 @@ protected:
     }
 
     static TextComponent textOf(const std::string& text) {
-        TextComponent component;
-        component.m_font = *s_font;
+        TextComponent component(*s_font, {});
         component.m_text = text;
         return component;
     }
@@ -191,7 +190,7 @@ TEST_F(TextLayoutTest, CopiesStartWithoutLayoutAndAssignmentsKeepIt) {
     EXPECT_TRUE(copy.m_glyphPositions.empty());
     EXPECT_EQ(copy.m_font, text.m_font);
 
-    TextComponent assigned;
+    TextComponent assigned(*s_font, {});
     assigned = text;
     EXPECT_FALSE(assigned.m_dirty);
     EXPECT_EQ(assigned.m_glyphPositions, text.m_glyphPositions);

@@ -7,6 +7,9 @@
 
 #include "engine/services/text/TextRecords.h"
 
+#include "engine/core/ComponentContainer.h"
+#include "engine/core/TypeRegistry.h"
+
 namespace {
 
 using nlohmann::json;
@@ -80,4 +83,27 @@ TEST(TextRecord, WrongKindsRaiseTheLibraryErrors) {
     data["Layer"] = "three";
     EXPECT_THROW(readText(data), json::type_error);
     EXPECT_THROW(readText(json::array()), json::type_error);
+}
+
+TEST(TextComponent, IsRegisteredWithoutMembers) {
+    const TypeRegistry& registry = typeRegistry();
+    ASSERT_EQ(registry.m_names.count("TextComponent"), 1u);
+    EXPECT_EQ(registry.m_names.at("TextComponent"), Core::typeHashOf<TextComponent>());
+    ASSERT_EQ(registry.m_types.count(Core::typeHashOf<TextComponent>()), 1u);
+    EXPECT_TRUE(registry.m_types.at(Core::typeHashOf<TextComponent>()).m_members.empty());
+}
+
+// A text needs the font and the material the "C: Text" make gives it, so no container
+// kind makes one by default.
+template <class Container>
+class TextContainerTest : public ::testing::Test {};
+using TextContainerKinds = ::testing::Types<Core::ComponentTable<TextComponent>, Core::ComponentSparseTable<TextComponent>,
+                                            Core::ComponentSlotTable<TextComponent>>;
+TYPED_TEST_SUITE(TextContainerTest, TextContainerKinds);
+
+TYPED_TEST(TextContainerTest, NeverMakesAComponentByDefault) {
+    TypeParam table;
+    EXPECT_FALSE(table.canDefaultConstruct());
+    table.emplaceDefault(2);
+    EXPECT_FALSE(table.has(2));
 }
