@@ -554,6 +554,28 @@ TEST_F(TavoraEndingTest, AWindowEndedByAnotherProgramEndsTheRunAsItsCloseDoes) {
     }
 }
 
+TEST_F(TavoraEndingTest, AStopRequestCutsALongLoadShortAndTheRunEndsInFull) {
+    // A scene far too large to load in the time the test waits.
+    prepareGameFolder();
+    std::ofstream(gameFolder() / "Data/demo/integration-demo.json", std::ios::trunc)
+        << R"([{"Name": "Floor", "Archetype": "IntegrationDemoFloor", "Count": 5000000}])";
+    startGame();
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (findGameWindow(display) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    XCloseDisplay(display);
+    kill(m_child.pid, SIGTERM);
+
+    // A leak found at exit would change the status.
+    EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(120)), 0) << errors();
+    EXPECT_NE(log().find("Asked to stop from outside during a load"), std::string::npos) << log();
+    EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
+}
+
 TEST_F(TavoraEndingTest, ATruncatedStartUpFileIsNamedInOneLineAndTheRunStillEndsInFull) {
     // An archetype file of the first data, and a scene the demonstration loads.
     for (const char* file : {"Data/basicArchetypes.json", "Data/demo/integration-demo.json"}) {
