@@ -327,10 +327,10 @@ void movePointerTo(const std::pair<int, int>& point) {
     xdotool("mousemove --sync " + std::to_string(point.first) + " " + std::to_string(point.second));
 }
 
-// The game window's area once it shows the drawn demonstration scene; none after two
-// minutes (a loaded machine has needed more than one for a start of the sanitizer build).
+// The game window's area once it shows the drawn demonstration scene; none after the
+// start limit.
 std::optional<WindowArea> waitForTheDrawnScene() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + startLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) return area;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
