@@ -1,16 +1,59 @@
 // The entity store under load: entity creation and destruction, component add, get
 // and remove in each container kind, and a walk over a dense table. Each group has a
-// plain-vector baseline measured in the same run; compare items_per_second.
+// plain-vector baseline measured in the same run; compare items_per_second. The rows
+// marked "over_floor" time the engine and its floor in turns inside one benchmark and
+// print the ratio of their medians:
+//   BM_WalkOverFloor/each|forEach  a walk writing 1M transforms through the container
+//                                  interface, against a loop over a vector of the structs;
+//   BM_GetWithTableLookupOverFloor  1M gets, the table looked up per call (getTable<T>());
+//   BM_DestroyOverFloor             create and destroy 1M entities, 3 empty containers,
+//                                   against filling and clearing a vector of the ids.
 #include "engine/core/ComponentContainer.h"
 #include "engine/core/EntityManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Times engine() and floor() in turns, once each per iteration, and prints the ratio
+// of the medians (engine over floor).
+template<class Engine, class Floor>
+void overFloor(benchmark::State& state, Engine engine, Floor floor)
+{
+    std::vector<double> engineTimes;
+    std::vector<double> floorTimes;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine();
+        engineTimes.push_back(secondsSince(start));
+        start = std::chrono::steady_clock::now();
+        floor();
+        floorTimes.push_back(secondsSince(start));
+    }
+    state.counters["engine_ms"] = median(engineTimes) * 1e3;
+    state.counters["floor_ms"] = median(floorTimes) * 1e3;
+    state.counters["over_floor"] = median(engineTimes) / median(floorTimes);
+}
 
 using Core::EntityId;
 
@@ -217,5 +260,108 @@ void BM_Baseline_VectorWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(WalkCount));
 }
 BENCHMARK(BM_Baseline_VectorWalk)->Unit(benchmark::kMillisecond);
+
+// Engine against floor, interleaved
+
+void walkVector(std::vector<BenchTransform>& components)
+{
+    for (BenchTransform& transform : components) {
+        transform.m_posX += 0.5f;
+        transform.m_rotation += 0.01f;
+    }
+    benchmark::ClobberMemory();
+}
+
+// The walk as a system does it: through the container interface it was handed.
+void BM_WalkOverFloor(benchmark::State& state)
+{
+    const bool inlineWalk = state.range(0) != 0;
+    auto dense = std::make_shared<Dense>();
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        dense->set(id, BenchTransform{});
+    }
+    Core::ComponentContainer<BenchTransform>& table = *dense;
+    std::vector<BenchTransform> components(WalkCount);
+    const auto visit = [](EntityId, BenchTransform& transform) {
+        transform.m_posX += 0.5f;
+        transform.m_rotation += 0.01f;
+        return false;
+    };
+    overFloor(
+        state,
+        [&] {
+            if (inlineWalk) {
+                table.each(visit);
+            } else {
+                table.forEach(visit);
+            }
+            benchmark::ClobberMemory();
+        },
+        [&] { walkVector(components); });
+    state.SetLabel(inlineWalk ? "each" : "forEach");
+}
+BENCHMARK(BM_WalkOverFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_GetWithTableLookupOverFloor(benchmark::State& state)
+{
+    Core::EntityManager manager;
+    manager.addTable(std::make_shared<Dense>());
+    manager.addTable(std::make_shared<Core::ComponentSparseTable<int>>());
+    manager.addTable(std::make_shared<Core::ComponentSlotTable<float>>());
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        manager.getTable<BenchTransform>()->set(manager.createEntity(), BenchTransform{static_cast<float>(id)});
+    }
+    std::vector<BenchTransform> components(WalkCount);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        components[i].m_posX = static_cast<float>(i);
+    }
+    overFloor(
+        state,
+        [&] {
+            float sum = 0.0f;
+            for (EntityId id = 0; id < WalkCount; ++id) {
+                sum += manager.getTable<BenchTransform>()->getRef(id).m_posX;
+            }
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            float sum = 0.0f;
+            for (std::size_t i = 0; i < components.size(); ++i) {
+                benchmark::DoNotOptimize(&components[i]);
+                sum += components[i].m_posX;
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+}
+BENCHMARK(BM_GetWithTableLookupOverFloor)->Unit(benchmark::kMillisecond);
+
+void BM_DestroyOverFloor(benchmark::State& state)
+{
+    constexpr EntityId count = 1'000'000;
+    Core::EntityManager manager;
+    manager.addTable(std::make_shared<Core::ComponentTable<BenchTransform>>());
+    manager.addTable(std::make_shared<Core::ComponentSparseTable<int>>());
+    manager.addTable(std::make_shared<Core::ComponentSlotTable<float>>());
+    std::vector<EntityId> ids;
+    overFloor(
+        state,
+        [&] {
+            for (EntityId i = 0; i < count; ++i) {
+                benchmark::DoNotOptimize(manager.createEntity());
+            }
+            for (EntityId id = 0; id < count; ++id) {
+                manager.destroyEntity(id);
+            }
+        },
+        [&] {
+            for (EntityId i = 0; i < count; ++i) {
+                ids.push_back(i);
+            }
+            benchmark::DoNotOptimize(ids.data());
+            ids.clear();
+        });
+    state.SetLabel("create and destroy, 3 empty containers");
+}
+BENCHMARK(BM_DestroyOverFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

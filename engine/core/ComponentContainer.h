@@ -110,6 +110,13 @@ public:
     std::optional<T*> tryGet(EntityId id) { return get(id); }
     std::optional<const T*> tryGet(EntityId id) const { return get(id); }
 
+    // forEach for hot loops: the same walk, order and rules, but a dense table calls
+    // the visitor inline instead of through a std::function. The visitor returns bool.
+    template<class Visit>
+    void each(Visit&& visitor);
+    template<class Visit>
+    void each(Visit&& visitor) const;
+
 protected:
     [[noreturn]] static void throwMissingComponent()
     {
@@ -153,24 +160,36 @@ public:
         m_components.clear();
     }
 
-    void forEach(Visitor visitor) override
+    void forEach(Visitor visitor) override { walk(visitor); }
+    void forEach(ConstVisitor visitor) const override { walk(visitor); }
+
+    template<class Visit>
+    void walk(Visit& visitor)
     {
         // An index loop: the visitor may remove entries, and re-reading the size
         // keeps the walk valid if the storage moves.
         for (std::size_t index = 0; index < m_components.size(); ++index) {
-            if (m_components[index] && visitor(index, *m_components[index])) {
+            if (m_components[index] && visitor(static_cast<EntityId>(index), *m_components[index])) {
                 return;
             }
         }
     }
 
-    void forEach(ConstVisitor visitor) const override
+    template<class Visit>
+    void walk(Visit& visitor) const
     {
         for (std::size_t index = 0; index < m_components.size(); ++index) {
-            if (m_components[index] && visitor(index, *m_components[index])) {
+            if (m_components[index] && visitor(static_cast<EntityId>(index), *m_components[index])) {
                 return;
             }
         }
+    }
+
+    // get without the virtual call and the optional: the id's component or null.
+    T* find(EntityId id) { return id < m_components.size() && m_components[id] ? &*m_components[id] : nullptr; }
+    const T* find(EntityId id) const
+    {
+        return id < m_components.size() && m_components[id] ? &*m_components[id] : nullptr;
     }
 
     std::optional<T*> get(EntityId id) override
@@ -517,6 +536,58 @@ private:
     }
 
     std::vector<Slot> m_slots;
+};
+
+template<class T>
+template<class Visit>
+void ComponentContainer<T>::each(Visit&& visitor)
+{
+    if (auto* dense = dynamic_cast<ComponentTable<T>*>(this)) {
+        dense->walk(visitor);
+        return;
+    }
+    forEach(Visitor(std::ref(visitor)));
+}
+
+template<class T>
+template<class Visit>
+void ComponentContainer<T>::each(Visit&& visitor) const
+{
+    if (const auto* dense = dynamic_cast<const ComponentTable<T>*>(this)) {
+        dense->walk(visitor);
+        return;
+    }
+    forEach(ConstVisitor(std::ref(visitor)));
+}
+
+// Many reads of one container in a hot loop: bound once, a dense table is read inline
+// (no virtual call, no optional); the other kinds go through the container's interface.
+// Holds a plain pointer: the caller keeps the container alive while it reads.
+template<class T>
+class ComponentLookup {
+public:
+    ComponentLookup() = default;
+    explicit ComponentLookup(ComponentContainer<T>* container)
+        : m_container(container), m_dense(dynamic_cast<ComponentTable<T>*>(container))
+    {
+    }
+
+    // The id's component, or null (also when bound to no container).
+    T* find(EntityId id) const
+    {
+        if (m_dense != nullptr) {
+            return m_dense->find(id);
+        }
+        if (m_container == nullptr) {
+            return nullptr;
+        }
+        std::optional<T*> component = m_container->get(id);
+        return component ? *component : nullptr;
+    }
+
+private:
+    ComponentContainer<T>* m_container = nullptr;
+    ComponentTable<T>* m_dense = nullptr;
 };
 
 } // namespace Core

@@ -1,5 +1,6 @@
 #include "engine/core/EntityManager.h"
 
+#include <atomic>
 #include <utility>
 
 namespace Core {
@@ -49,6 +50,11 @@ void EntityManager::destroyEntity(EntityId id)
         m_tableOrder[index]->remove(id);
     }
 
+    // Most entities never get a handle: their registry lookup is skipped.
+    if (id >= m_hadHandle.size() || !m_hadHandle[id]) {
+        return;
+    }
+    m_hadHandle[id] = false;
     // Looked up only now: the sweep above may have edited the registry.
     auto [first, last] = m_handles.equal_range(id);
     for (auto entry = first; entry != last; ++entry) {
@@ -73,12 +79,17 @@ std::shared_ptr<EntityHandle> EntityManager::makeHandle(EntityId id)
         entry = entry->second.expired() ? m_handles.erase(entry) : std::next(entry);
     }
     m_handles.emplace(id, handle);
+    if (id >= m_hadHandle.size()) {
+        m_hadHandle.resize(static_cast<std::size_t>(id) + 1, false);
+    }
+    m_hadHandle[id] = true;
     return handle;
 }
 
 void EntityManager::clear()
 {
     m_handles.clear();
+    m_hadHandle.clear();
 
     // Detach first: component destructors that destroy entities must find no
     // container to sweep. Then empty the detached containers, so no component
@@ -87,6 +98,7 @@ void EntityManager::clear()
     TableMap detached = std::move(m_tables);
     m_tables.clear();
     m_tableOrder.clear();
+    m_tablesBySlot.clear();
     for (auto& entry : detached) {
         entry.second->clear();
     }
@@ -117,10 +129,20 @@ void EntityManager::throwMissingTable()
     throw std::runtime_error("Table could not be found! Use an auto table type");
 }
 
-void EntityManager::registerTable(TypeHash hash, std::shared_ptr<StaticComponentContainer> table)
+void EntityManager::registerTable(TypeHash hash, std::size_t slot, std::shared_ptr<StaticComponentContainer> table)
 {
     m_tableOrder.push_back(table.get());
+    if (slot >= m_tablesBySlot.size()) {
+        m_tablesBySlot.resize(slot + 1);
+    }
+    m_tablesBySlot[slot] = table;
     m_tables.emplace(hash, std::move(table));
+}
+
+std::size_t Detail::nextTableSlot()
+{
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 // AliveIterator

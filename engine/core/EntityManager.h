@@ -31,6 +31,19 @@ namespace Core {
 
 class EntityManager;
 
+namespace Detail {
+// A small number per component type, handed out in first-use order, that indexes each
+// manager's list of containers so a typed lookup needs no hashing.
+std::size_t nextTableSlot();
+
+template<class T>
+std::size_t tableSlotOf()
+{
+    static const std::size_t slot = nextTableSlot();
+    return slot;
+}
+} // namespace Detail
+
 // A shared reference to one entity. Made only by EntityManager::makeHandle and held
 // only in std::shared_ptr: copies of the pointer are copies of the one handle. When
 // the last copy goes, an owning handle that still names an id destroys that entity.
@@ -127,7 +140,11 @@ public:
 
 private:
     [[noreturn]] static void throwMissingTable();
-    void registerTable(TypeHash hash, std::shared_ptr<StaticComponentContainer> table);
+    void registerTable(TypeHash hash, std::size_t slot, std::shared_ptr<StaticComponentContainer> table);
+    const std::shared_ptr<StaticComponentContainer>* findSlot(std::size_t slot) const
+    {
+        return slot < m_tablesBySlot.size() && m_tablesBySlot[slot] ? &m_tablesBySlot[slot] : nullptr;
+    }
 
     std::vector<bool> m_alive;
     std::unordered_set<EntityId> m_freeIds;
@@ -136,18 +153,22 @@ private:
     // The same containers in registration order: the destroy sweep walks this by
     // index, so it stays valid if a container is registered during the sweep.
     std::vector<StaticComponentContainer*> m_tableOrder;
+    // The same containers by Detail::tableSlotOf<T>(), for the typed lookups.
+    std::vector<std::shared_ptr<StaticComponentContainer>> m_tablesBySlot;
     std::unordered_multimap<EntityId, std::weak_ptr<EntityHandle>> m_handles;
+    // Set for an id while m_handles may hold entries under it.
+    std::vector<bool> m_hadHandle;
 };
 
 template<class T>
 std::shared_ptr<ComponentContainer<T>> EntityManager::getTable() const
 {
-    auto found = m_tables.find(typeHashOf<T>());
-    if (found == m_tables.end()) {
+    const std::shared_ptr<StaticComponentContainer>* found = findSlot(Detail::tableSlotOf<T>());
+    if (found == nullptr) {
         throwMissingTable();
     }
-    // Safe: a container is stored only under its own component type's hash.
-    return std::static_pointer_cast<ComponentContainer<T>>(found->second);
+    // Safe: a container is stored only under its own component type.
+    return std::static_pointer_cast<ComponentContainer<T>>(*found);
 }
 
 template<class Container>
@@ -156,12 +177,11 @@ std::shared_ptr<ComponentContainer<typename Container::ComponentType>> EntityMan
     using Component = typename Container::ComponentType;
     static_assert(std::is_base_of_v<ComponentContainer<Component>, Container>,
                   "getOrCreateTable takes a container class such as ComponentTable<T>");
-    auto found = m_tables.find(typeHashOf<Component>());
-    if (found != m_tables.end()) {
-        return std::static_pointer_cast<ComponentContainer<Component>>(found->second);
+    if (const std::shared_ptr<StaticComponentContainer>* found = findSlot(Detail::tableSlotOf<Component>())) {
+        return std::static_pointer_cast<ComponentContainer<Component>>(*found);
     }
     auto table = std::make_shared<Container>();
-    registerTable(typeHashOf<Component>(), table);
+    registerTable(typeHashOf<Component>(), Detail::tableSlotOf<Component>(), table);
     return table;
 }
 
@@ -174,7 +194,7 @@ void EntityManager::addTable(std::shared_ptr<Container> table)
     if (!table || m_tables.count(typeHashOf<Component>()) != 0) {
         return;
     }
-    registerTable(typeHashOf<Component>(), std::move(table));
+    registerTable(typeHashOf<Component>(), Detail::tableSlotOf<Component>(), std::move(table));
 }
 
 } // namespace Core

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Message.h"
@@ -22,6 +25,22 @@ public:
     // order, is already queued; the queued one is then kept as it is.
     void post(Message message);
 
+    // A burst of posts (one physics step) finds queued pairs in a hash set made once
+    // for the burst instead of searching the queue at every post. While a burst is
+    // open nobody else may add, remove or re-pair queued messages (flags may change).
+    class PostBurst {
+    public:
+        explicit PostBurst(MessageSystem& messages);
+        ~PostBurst();
+        PostBurst(const PostBurst&) = delete;
+        PostBurst& operator=(const PostBurst&) = delete;
+
+    private:
+        MessageSystem& m_messages;
+        // False for a burst opened inside another: the outer one closes it.
+        bool m_opened = false;
+    };
+
     // The queued messages naming the entity, in queue order, handled or not. The
     // pointers are valid until the queue next changes.
     std::vector<Message*> getMessagesFor(Core::EntityId id);
@@ -34,4 +53,12 @@ public:
 
     // Oldest first. Public: the physics system walks it to expire contacts.
     std::vector<Message> m_messages;
+
+private:
+    struct PairHash {
+        std::size_t operator()(const std::pair<Core::EntityId, Core::EntityId>& pair) const;
+    };
+    // The queued pairs, smaller id first, while a burst is open.
+    std::unordered_set<std::pair<Core::EntityId, Core::EntityId>, PairHash> m_burstPairs;
+    bool m_burstOpen = false;
 };

@@ -11,43 +11,25 @@ namespace {
 // The parts of a world transform a query asks for.
 enum Part : unsigned { RotationPart = 1, ScalePart = 2, PositionPart = 4 };
 
-struct WorldParts {
-    float rotation;
-    glm::vec2 scale;
-    glm::vec2 position;
-};
-
-struct Containers {
-    std::shared_ptr<Core::ComponentContainer<Transform>> transforms;
-    std::shared_ptr<Core::ComponentContainer<ParentComponent>> parents;
-    std::shared_ptr<Core::ComponentContainer<DeriveComponent>> derives;
-};
-
-// Looked up at every query rather than bound once, so that a container registered
-// after the system was built is still the one used.
-Containers lookUpContainers(Core::EntityManager& manager) {
-    return Containers{manager.getTable<Transform>(),
-                      manager.getOrCreateTable<Core::ComponentTable<ParentComponent>>(),
-                      manager.getTable<DeriveComponent>()};
-}
+using WorldParts = TransformSystem::WorldTransform;
 
 // Computes only the parts asked for, and asks the parent only for what the entity
 // takes from it; a position needs all three parts of the parent. Each part is the
 // same float expression, in the same order, as composing one part at a time.
-WorldParts composeWorld(const Containers& containers, Core::EntityId id, unsigned parts, std::size_t linksLeft,
-                        bool& chainTooLong) {
-    const std::optional<const Transform*> transform = std::as_const(*containers.transforms).get(id);
+WorldParts composeWorld(const TransformSystem::Lookups& containers, Core::EntityId id, unsigned parts,
+                        std::size_t linksLeft, bool& chainTooLong) {
+    const Transform* transform = containers.transforms.find(id);
     WorldParts world{0.0f, glm::vec2(1.0f, 1.0f), glm::vec2(0.0f, 0.0f)};
-    if (transform) {
-        world = WorldParts{(*transform)->m_rotation, (*transform)->m_scale, (*transform)->m_pos};
+    if (transform != nullptr) {
+        world = WorldParts{transform->m_rotation, transform->m_scale, transform->m_pos};
     }
 
-    const std::optional<const ParentComponent*> parent = std::as_const(*containers.parents).get(id);
-    if (!parent) {
+    const ParentComponent* parent = containers.parents.find(id);
+    if (parent == nullptr) {
         return world;
     }
-    const std::optional<const DeriveComponent*> derive = std::as_const(*containers.derives).get(id);
-    const char mask = derive ? (*derive)->m_derive : DeriveComponent{}.m_derive;
+    const DeriveComponent* derive = containers.derives.find(id);
+    const char mask = derive != nullptr ? derive->m_derive : DeriveComponent{}.m_derive;
     const bool takesRotation = (parts & RotationPart) && (mask & DeriveComponent::Rotation);
     const bool takesScale = (parts & ScalePart) && (mask & DeriveComponent::Scale);
     const bool takesPosition = (parts & PositionPart) && (mask & DeriveComponent::Position);
@@ -64,7 +46,7 @@ WorldParts composeWorld(const Containers& containers, Core::EntityId id, unsigne
         return world;
     }
 
-    const WorldParts parentWorld = composeWorld(containers, (*parent)->m_entity, parentParts, linksLeft - 1, chainTooLong);
+    const WorldParts parentWorld = composeWorld(containers, parent->m_entity, parentParts, linksLeft - 1, chainTooLong);
     if (takesRotation) {
         world.rotation = world.rotation + parentWorld.rotation;
     }
@@ -112,34 +94,48 @@ Core::SystemStatus TransformSystem::run(Core::Phase) {
     return Core::SystemStatus::Continue;
 }
 
-float TransformSystem::getWorldRotation(Core::EntityId id) const {
+// The containers are looked up for every reader rather than bound with the system,
+// so that a container registered after the system was built is still the one used.
+TransformSystem::Reader::Reader(const TransformSystem& system)
+    : m_system(&system),
+      m_transforms(system.m_entityManager->getTable<Transform>()),
+      m_parents(system.m_entityManager->getOrCreateTable<Core::ComponentTable<ParentComponent>>()),
+      m_derives(system.m_entityManager->getTable<DeriveComponent>()),
+      m_lookups{Core::ComponentLookup<Transform>(m_transforms.get()),
+                Core::ComponentLookup<ParentComponent>(m_parents.get()),
+                Core::ComponentLookup<DeriveComponent>(m_derives.get())} {}
+
+TransformSystem::WorldTransform TransformSystem::Reader::compose(Core::EntityId id, unsigned parts) const {
     bool chainTooLong = false;
-    const float rotation =
-        composeWorld(lookUpContainers(*m_entityManager), id, RotationPart, maxParentLinks, chainTooLong).rotation;
+    const WorldTransform world = composeWorld(m_lookups, id, parts, maxParentLinks, chainTooLong);
     if (chainTooLong) {
-        reportOverlongChain(id);
+        m_system->reportOverlongChain(id);
     }
-    return rotation;
+    return world;
+}
+
+TransformSystem::WorldTransform TransformSystem::Reader::world(Core::EntityId id) const {
+    return compose(id, RotationPart | ScalePart | PositionPart);
+}
+
+TransformSystem::Reader TransformSystem::reader() const {
+    return Reader(*this);
+}
+
+TransformSystem::WorldTransform TransformSystem::getWorldTransform(Core::EntityId id) const {
+    return Reader(*this).world(id);
+}
+
+float TransformSystem::getWorldRotation(Core::EntityId id) const {
+    return Reader(*this).compose(id, RotationPart).rotation;
 }
 
 glm::vec2 TransformSystem::getWorldScale(Core::EntityId id) const {
-    bool chainTooLong = false;
-    const glm::vec2 scale =
-        composeWorld(lookUpContainers(*m_entityManager), id, ScalePart, maxParentLinks, chainTooLong).scale;
-    if (chainTooLong) {
-        reportOverlongChain(id);
-    }
-    return scale;
+    return Reader(*this).compose(id, ScalePart).scale;
 }
 
 glm::vec2 TransformSystem::getWorldPosition(Core::EntityId id) const {
-    bool chainTooLong = false;
-    const glm::vec2 position =
-        composeWorld(lookUpContainers(*m_entityManager), id, PositionPart, maxParentLinks, chainTooLong).position;
-    if (chainTooLong) {
-        reportOverlongChain(id);
-    }
-    return position;
+    return Reader(*this).compose(id, PositionPart).position;
 }
 
 void TransformSystem::reportOverlongChain(Core::EntityId id) const {

@@ -34,6 +34,42 @@ public:
     glm::vec2 getWorldScale(Core::EntityId id) const;
     glm::vec2 getWorldPosition(Core::EntityId id) const;
 
+    // The three world values from one walk of the parent chain, each equal to what
+    // its own query above returns.
+    struct WorldTransform {
+        float rotation;
+        glm::vec2 scale;
+        glm::vec2 position;
+    };
+    WorldTransform getWorldTransform(Core::EntityId id) const;
+
+    struct Lookups {
+        Core::ComponentLookup<Transform> transforms;
+        Core::ComponentLookup<ParentComponent> parents;
+        Core::ComponentLookup<DeriveComponent> derives;
+    };
+
+    // Many queries in a row (a frame's sprites): the containers are looked up once,
+    // when the reader is made, and kept alive by it. Components may change between
+    // queries; a container registered after the reader was made is not seen by it.
+    class Reader {
+    public:
+        explicit Reader(const TransformSystem& system);
+        WorldTransform world(Core::EntityId id) const;
+
+    private:
+        friend class TransformSystem;
+        // parts: a mask of the values wanted; the others are left as they come.
+        WorldTransform compose(Core::EntityId id, unsigned parts) const;
+
+        const TransformSystem* m_system;
+        std::shared_ptr<Core::ComponentContainer<Transform>> m_transforms;
+        std::shared_ptr<Core::ComponentContainer<ParentComponent>> m_parents;
+        std::shared_ptr<Core::ComponentContainer<DeriveComponent>> m_derives;
+        Lookups m_lookups;
+    };
+    Reader reader() const;
+
 private:
     void reportOverlongChain(Core::EntityId id) const;
 

@@ -11,11 +11,13 @@ using TypeHash = unsigned long long;
 using Phase = unsigned long long;
 
 // The key of a component type in the entity manager and of a type-erased value:
-// the hash code of the type's run-time identity, widened to 64 bits.
+// the hash code of the type's run-time identity, widened to 64 bits. Kept once per
+// type: the library hashes the type's name afresh on every hash_code() call.
 template<class T>
 TypeHash typeHashOf()
 {
-    return static_cast<TypeHash>(typeid(T).hash_code());
+    static const TypeHash hash = static_cast<TypeHash>(typeid(T).hash_code());
+    return hash;
 }
 
 // The numbered phases the runner calls systems with.

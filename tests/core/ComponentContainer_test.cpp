@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -266,6 +267,73 @@ TYPED_TEST(ComponentContainerTest, ForEachToleratesAdditionsDuringTheWalk)
     for (EntityId id : expected) {
         EXPECT_EQ(table.getRef(id).m_points, static_cast<int>(id));
     }
+}
+
+// The inline walk must be the same walk: same ids in the same order, same stop, and the
+// same tolerance of removals and additions made by the visitor.
+TYPED_TEST(ComponentContainerTest, EachWalksExactlyLikeForEach)
+{
+    enum class Visitor { StopAtThird, RemoveOwnAndOdd, AddWhileWalking };
+    for (const Visitor kind : {Visitor::StopAtThird, Visitor::RemoveOwnAndOdd, Visitor::AddWhileWalking}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const auto walk = [kind](bool inlineWalk) {
+            TypeParam table;
+            for (EntityId id : {5, 2, 9, 0, 7, 12, 3}) {
+                table.set(id, Health{static_cast<int>(id), nullptr});
+            }
+            std::vector<EntityId> seen;
+            EntityId next = 100;
+            const auto visit = [&](EntityId id, Health& health) {
+                EXPECT_EQ(health.m_points, static_cast<int>(id));
+                seen.push_back(id);
+                if (kind == Visitor::RemoveOwnAndOdd) {
+                    table.remove(id);
+                    for (EntityId odd = 1; odd < 13; odd += 2) {
+                        table.remove(odd);
+                    }
+                }
+                if (kind == Visitor::AddWhileWalking && next < 120) {
+                    table.set(next, Health{static_cast<int>(next), nullptr});
+                    ++next;
+                }
+                return kind == Visitor::StopAtThird && seen.size() == 3;
+            };
+            Core::ComponentContainer<Health>& container = table;
+            if (inlineWalk) {
+                container.each(visit);
+            } else {
+                container.forEach(visit);
+            }
+            std::vector<EntityId> constSeen;
+            const Core::ComponentContainer<Health>& readOnly = table;
+            const auto constVisit = [&](EntityId id, const Health&) {
+                constSeen.push_back(id);
+                return false;
+            };
+            if (inlineWalk) {
+                readOnly.each(constVisit);
+            } else {
+                readOnly.forEach(constVisit);
+            }
+            return std::make_pair(seen, constSeen);
+        };
+        EXPECT_EQ(walk(true), walk(false));
+    }
+}
+
+TYPED_TEST(ComponentContainerTest, LookupFindsWhatGetFinds)
+{
+    auto& table = this->m_table;
+    for (EntityId id : {3, 0, 8}) {
+        table.set(id, Health{static_cast<int>(id), nullptr});
+    }
+    table.remove(8);
+    const Core::ComponentLookup<Health> lookup(&table);
+    for (EntityId id = 0; id < 12; ++id) {
+        const std::optional<Health*> component = table.get(id);
+        EXPECT_EQ(lookup.find(id), component ? *component : nullptr) << id;
+    }
+    EXPECT_EQ(Core::ComponentLookup<Health>().find(0), nullptr) << "bound to no container";
 }
 
 TYPED_TEST(ComponentContainerTest, ClearDestroysEveryComponentBeforeDestructorsReachBack)

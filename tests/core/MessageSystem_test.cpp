@@ -1,6 +1,8 @@
 #include "engine/core/MessageSystem.h"
 
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,42 @@ TEST_F(MessageSystemTest, APairIsQueuedOnceInEitherOrder) {
     EXPECT_EQ(m_queue.m_messages[0].nameA, "A5");
     EXPECT_TRUE(m_queue.m_messages[0].pendingA && m_queue.m_messages[0].pendingB);
     EXPECT_EQ(m_queue.m_messages[1].entityB, 7u);
+}
+
+// Posts inside a burst keep the queue exactly as posts outside one do, whatever was
+// queued before the burst, and an inner burst leaves the outer one open.
+TEST_F(MessageSystemTest, PostsInABurstQueueWhatPlainPostsQueue) {
+    std::mt19937 random(3);
+    std::vector<std::pair<Core::EntityId, Core::EntityId>> posts;
+    for (int index = 0; index < 400; ++index) {
+        posts.emplace_back(random() % 12, random() % 12);
+    }
+    MessageSystem plain{std::make_shared<Core::EntityManager>()};
+    const auto message = [&posts](std::size_t index) {
+        return collision(posts[index].first, posts[index].second, static_cast<std::int32_t>(index));
+    };
+    for (std::size_t index = 0; index < posts.size(); ++index) {
+        plain.post(message(index));
+    }
+    for (std::size_t index = 0; index < 100; ++index) {
+        m_queue.post(message(index));
+    }
+    {
+        const MessageSystem::PostBurst burst(m_queue);
+        for (std::size_t index = 100; index < 250; ++index) {
+            const MessageSystem::PostBurst inner(m_queue);
+            m_queue.post(message(index));
+        }
+    }
+    for (std::size_t index = 250; index < posts.size(); ++index) {
+        m_queue.post(message(index));
+    }
+    ASSERT_EQ(m_queue.m_messages.size(), plain.m_messages.size());
+    for (std::size_t index = 0; index < plain.m_messages.size(); ++index) {
+        EXPECT_EQ(m_queue.m_messages[index].entityA, plain.m_messages[index].entityA) << index;
+        EXPECT_EQ(m_queue.m_messages[index].entityB, plain.m_messages[index].entityB) << index;
+        EXPECT_EQ(m_queue.m_messages[index].kind, plain.m_messages[index].kind) << index;
+    }
 }
 
 TEST_F(MessageSystemTest, FrameStartRemovesOnlyFullyHandledMessagesKeepingOrder) {

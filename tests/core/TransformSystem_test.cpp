@@ -180,11 +180,18 @@ TEST_F(TransformSystemTest, MatchesTheOnePartAtATimeDefinitionExactly) {
     }
 
     const ReferenceTransforms reference{*m_manager};
+    const TransformSystem::Reader reader = m_system->reader();
     for (const Core::EntityId id : ids) {
         SCOPED_TRACE(id);
         EXPECT_EQ(m_system->getWorldRotation(id), reference.rotation(id));
         EXPECT_EQ(m_system->getWorldScale(id), reference.scale(id));
         EXPECT_EQ(m_system->getWorldPosition(id), reference.position(id));
+        // The one-walk forms give the same floats, bit for bit.
+        for (const TransformSystem::WorldTransform world : {m_system->getWorldTransform(id), reader.world(id)}) {
+            EXPECT_EQ(world.rotation, reference.rotation(id));
+            EXPECT_EQ(world.scale, reference.scale(id));
+            EXPECT_EQ(world.position, reference.position(id));
+        }
     }
 }
 
@@ -199,6 +206,11 @@ TEST_F(TransformSystemTest, ReadsTheComponentsAsTheyStandAtEachQuery) {
 
     m_manager->destroyEntity(parent);
     expectNear(m_system->getWorldPosition(child), {1.0f, 0.0f});
+
+    // A reader binds the containers, not their contents.
+    const TransformSystem::Reader reader = m_system->reader();
+    m_manager->getTable<Transform>()->getRef(child).m_pos = {2.0f, 3.0f};
+    expectNear(reader.world(child).position, {2.0f, 3.0f});
 }
 
 TEST_F(TransformSystemTest, ALongChainWithinTheLimitIsFollowedToItsRoot) {
@@ -252,6 +264,8 @@ TEST_F(TransformCycleTest, ACycleOfParentsEndsTheWalkWithOneErrorLine) {
     EXPECT_EQ(m_system->getWorldPosition(self), glm::vec2(reached, 0.0f));
     for (int frame = 0; frame < 3; ++frame) {
         m_system->getWorldPosition(a);
+        m_system->getWorldTransform(a);
+        m_system->reader().world(self);
     }
 
     const std::vector<std::string> errors = errorLines();
