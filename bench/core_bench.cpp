@@ -14,16 +14,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
 
-double secondsSince(std::chrono::steady_clock::time_point start)
+// This thread's processor time: on a shared, busy machine the wall clock mostly
+// measures the time the thread waited for a core.
+double threadSeconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double median(std::vector<double> values)
@@ -35,20 +39,20 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Times engine() and floor() in turns, once each per iteration, and prints the ratio
-// of the medians (engine over floor).
+// Times engine() and floor() in turns, once each per iteration, in processor time, and
+// prints the ratio of the medians (engine over floor).
 template<class Engine, class Floor>
 void overFloor(benchmark::State& state, Engine engine, Floor floor)
 {
     std::vector<double> engineTimes;
     std::vector<double> floorTimes;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = threadSeconds();
         engine();
-        engineTimes.push_back(secondsSince(start));
-        start = std::chrono::steady_clock::now();
+        engineTimes.push_back(threadSeconds() - start);
+        start = threadSeconds();
         floor();
-        floorTimes.push_back(secondsSince(start));
+        floorTimes.push_back(threadSeconds() - start);
     }
     state.counters["engine_ms"] = median(engineTimes) * 1e3;
     state.counters["floor_ms"] = median(floorTimes) * 1e3;

@@ -1,23 +1,30 @@
-// The sprite renderer under load.
+// The sprite renderer under load, each row against a floor measured beside it in the
+// same run (medians of interleaved runs: one engine run, then one floor run, and so on).
 //   BM_BuildAndUploadInstances/N: the CPU side of a frame for N sprites: one instance record
 //     per graphics component (world transform, colour), batched per material and mesh and
-//     uploaded into the shared GL buffer. The counter ratio_to_memcpy compares it with a
-//     plain memcpy of the same bytes measured in the same run.
-//   BM_Frames/N: whole frames (build, upload, draw, present) of N sprites; frames_per_second.
+//     uploaded into the shared GL buffer; against a memcpy of the same bytes
+//     (ratio_to_memcpy, goal at most 2).
+//   BM_Frames/N/T: whole frames (build, upload, draw, present) of N sprites 9 pixels wide,
+//     untextured, with T renderer threads; against a bare instanced draw of the same
+//     instance records written here with plain OpenGL calls (upload, clear, one draw,
+//     swap). fps_over_bare is the engine's frame rate over the bare one (goal at least 0.9).
 // A GL context is needed: without a DISPLAY a private Xvfb server is started (software
-// rendering, so the frame rates say little about a real GPU).
+// rendering, so the frame rates say little about a real GPU; T sets LP_NUM_THREADS).
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EntityManager.h"
@@ -54,7 +61,9 @@ std::string shaderPath(const std::string& file) { return std::string(TAVORA_SOUR
 // N unit-scaled, coloured sprites of one material spread over the visible world.
 class SpriteWorld {
 public:
-    explicit SpriteWorld(std::int64_t count) {
+    explicit SpriteWorld(std::int64_t count, int rendererThreads = 0) {
+        // Read by the software renderer when the window's context is made.
+        if (rendererThreads > 0) setenv("LP_NUM_THREADS", std::to_string(rendererThreads).c_str(), 1);
         m_entities = std::make_shared<Core::EntityManager>();
         addDataModelContainers(*m_entities);
         GL::registerGraphicsContainers(*m_entities);
@@ -104,19 +113,14 @@ private:
     bool m_opened = false;
 };
 
-// Seconds one memcpy of `bytes` takes: the best of several runs.
-double memcpySeconds(std::size_t bytes) {
-    std::vector<unsigned char> source(bytes, 1);
-    std::vector<unsigned char> target(bytes, 0);
-    double best = 1e9;
-    for (int run = 0; run < 20; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(target.data(), source.data(), bytes);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
 }
 
 void BM_BuildAndUploadInstances(benchmark::State& state) {
@@ -130,42 +134,170 @@ void BM_BuildAndUploadInstances(benchmark::State& state) {
         return;
     }
     GL::GraphicsSystem& graphics = world.graphics();
-    const auto start = std::chrono::steady_clock::now();
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * sizeof(GL::InstanceData);
+    std::vector<unsigned char> source(bytes, 1);
+    std::vector<unsigned char> target(bytes, 0);
+    std::vector<double> engine;
+    std::vector<double> floor;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         graphics.queueInstances();
         graphics.collectAndUpload();
         glFinish();
+        engine.push_back(secondsSince(start));
         // Nothing is drawn: the recorded draws are dropped.
         ResourceCache<GL::Material, GL::MaterialKey>::instance().forEach(
             [](ResourceId, auto& entry) { entry.resource->m_drawList.clear(); });
+
+        start = std::chrono::steady_clock::now();
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+        floor.push_back(secondsSince(start));
     }
-    const double perFrame =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
-    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * sizeof(GL::InstanceData);
-    state.counters["ratio_to_memcpy"] = perFrame / memcpySeconds(bytes);
+    state.counters["engine_ms"] = median(engine) * 1e3;
+    state.counters["memcpy_ms"] = median(floor) * 1e3;
+    state.counters["ratio_to_memcpy"] = median(engine) / median(floor);
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_BuildAndUploadInstances)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of a frame: the same instance records drawn by the least a GL program can
+// do: one upload, a clear, one instanced draw of a quad, a swap.
+class BareInstancedDraw {
+public:
+    explicit BareInstancedDraw(std::vector<GL::InstanceData> instances) : m_instances(std::move(instances)) {
+        static const char* vertexSource = R"(#version 430 core
+layout(location = 0) in vec2 vertexPosition;
+layout(location = 3) in vec3 instancePlacement;
+layout(location = 5) in vec2 instanceScale;
+layout(location = 7) in vec4 instanceColor;
+uniform vec2 worldScale;
+out vec4 color;
+void main() {
+    vec2 local = vertexPosition * instanceScale;
+    float c = cos(instancePlacement.z);
+    float s = sin(instancePlacement.z);
+    vec2 world = vec2(c * local.x - s * local.y, s * local.x + c * local.y) + instancePlacement.xy;
+    gl_Position = vec4(world * worldScale, 0.0, 1.0);
+    color = instanceColor;
+})";
+        static const char* fragmentSource = R"(#version 430 core
+in vec4 color;
+out vec4 fragmentColor;
+void main() { fragmentColor = color; })";
+        m_program = glCreateProgram();
+        for (const auto& [kind, text] : {std::pair{GL_VERTEX_SHADER, vertexSource}, std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
+            const GLuint shader = glCreateShader(kind);
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            glAttachShader(m_program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(m_program);
+
+        const std::array<float, 12> quad{-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+        glGenVertexArrays(1, &m_vertexArray);
+        glBindVertexArray(m_vertexArray);
+        glGenBuffers(1, &m_quadBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+        glGenBuffers(1, &m_instanceBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes()), nullptr, GL_DYNAMIC_DRAW);
+        const auto attribute = [](GLuint location, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(GL::InstanceData),
+                                  reinterpret_cast<const void*>(offset));
+            glVertexAttribDivisor(location, 1);
+        };
+        attribute(3, 3, offsetof(GL::InstanceData, x));
+        attribute(5, 2, offsetof(GL::InstanceData, scaleX));
+        attribute(7, 4, offsetof(GL::InstanceData, r));
+        glBindVertexArray(0);
+    }
+
+    ~BareInstancedDraw() {
+        glDeleteBuffers(1, &m_instanceBuffer);
+        glDeleteBuffers(1, &m_quadBuffer);
+        glDeleteVertexArrays(1, &m_vertexArray);
+        glDeleteProgram(m_program);
+    }
+
+    void frame(GLFWwindow* window, glm::vec2 worldScale) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes()), m_instances.data());
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(m_program);
+        glUniform2f(glGetUniformLocation(m_program, "worldScale"), worldScale.x, worldScale.y);
+        glBindVertexArray(m_vertexArray);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m_instances.size()));
+        glBindVertexArray(0);
+        glfwSwapBuffers(window);
+    }
+
+private:
+    std::size_t bytes() const { return m_instances.size() * sizeof(GL::InstanceData); }
+
+    std::vector<GL::InstanceData> m_instances;
+    GLuint m_program = 0;
+    GLuint m_vertexArray = 0;
+    GLuint m_quadBuffer = 0;
+    GLuint m_instanceBuffer = 0;
+};
+
+// The records the engine uploads for its sprites, read back from its buffer.
+std::vector<GL::InstanceData> engineInstances(GL::GraphicsSystem& graphics, std::size_t count) {
+    graphics.queueInstances();
+    graphics.collectAndUpload();
+    ResourceCache<GL::Material, GL::MaterialKey>::instance().forEach(
+        [](ResourceId, auto& entry) { entry.resource->m_drawList.clear(); });
+    std::vector<GL::InstanceData> instances(count);
+    glBindBuffer(GL_ARRAY_BUFFER, graphics.m_instanceBuffer.m_buffer);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(GL::InstanceData)), instances.data());
+    return instances;
+}
 
 void BM_Frames(benchmark::State& state) {
     if (!ensureDisplay()) {
         state.SkipWithError("no display");
         return;
     }
-    SpriteWorld world(state.range(0));
+    SpriteWorld world(state.range(0), static_cast<int>(state.range(1)));
     if (!world.opened()) {
         state.SkipWithError("no GL context");
         return;
     }
     GL::GraphicsSystem& graphics = world.graphics();
+    BareInstancedDraw bare(engineInstances(graphics, static_cast<std::size_t>(state.range(0))));
+    std::vector<double> engine;
+    std::vector<double> floor;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         graphics.renderGraphics();
         graphics.present();
         glFinish();
+        engine.push_back(secondsSince(start));
+
+        start = std::chrono::steady_clock::now();
+        bare.frame(graphics.m_window, graphics.m_worldScale);
+        glFinish();
+        floor.push_back(secondsSince(start));
     }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["engine_fps"] = 1.0 / median(engine);
+    state.counters["bare_fps"] = 1.0 / median(floor);
+    state.counters["fps_over_bare"] = median(floor) / median(engine);
+    state.SetLabel(std::to_string(state.range(1)) + " renderer threads");
 }
-BENCHMARK(BM_Frames)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frames)
+    ->Args({10000, 8})
+    ->Args({100000, 8})
+    ->Args({10000, 2})
+    ->Args({100000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <optional>
 #include <thread>
 
 #include "engine/core/Logger.h"
@@ -32,36 +33,37 @@ void releaseAllGLObjects() {
     releaseAllMeshPackagesGL();
 }
 
-InstanceData instanceOf(Core::EntityId id, const TransformSystem& transforms,
-                        Core::ComponentContainer<RandomComponent>& randoms, Core::ComponentContainer<ColorComponent>& colors,
-                        Core::ComponentContainer<SubTexture>* subTextures) {
-    InstanceData instance;
-    const glm::vec2 position = transforms.getWorldPosition(id);
-    const glm::vec2 scale = transforms.getWorldScale(id);
-    instance.x = position.x;
-    instance.y = position.y;
-    instance.rotation = transforms.getWorldRotation(id);
-    instance.scaleX = scale.x;
-    instance.scaleY = scale.y;
-    if (subTextures != nullptr) {
-        if (const auto cell = subTextures->get(id)) {
-            const SubTexture& sub = **cell;
-            const glm::vec2 step = sub.m_uv2 - sub.m_uv1 + sub.m_padding;
-            instance.u0 = sub.m_uv1.x + step.x * static_cast<float>(sub.index.x);
-            instance.u1 = sub.m_uv2.x + step.x * static_cast<float>(sub.index.x);
-            instance.v0 = sub.m_uv1.y + step.y * static_cast<float>(sub.index.y);
-            instance.v1 = sub.m_uv2.y + step.y * static_cast<float>(sub.index.y);
-        }
+// The containers a sprite's instance reads, bound once per frame.
+struct InstanceSources {
+    Core::ComponentLookup<RandomComponent> randoms;
+    Core::ComponentLookup<ColorComponent> colors;
+    Core::ComponentLookup<SubTexture> subTextures;
+};
+
+void fillInstance(InstanceData& instance, Core::EntityId id, const TransformSystem::WorldTransform& world,
+                  const InstanceSources& sources) {
+    instance.x = world.position.x;
+    instance.y = world.position.y;
+    instance.rotation = world.rotation;
+    instance.scaleX = world.scale.x;
+    instance.scaleY = world.scale.y;
+    if (const SubTexture* sub = sources.subTextures.find(id)) {
+        const glm::vec2 step = sub->m_uv2 - sub->m_uv1 + sub->m_padding;
+        instance.u0 = sub->m_uv1.x + step.x * static_cast<float>(sub->index.x);
+        instance.u1 = sub->m_uv2.x + step.x * static_cast<float>(sub->index.x);
+        instance.v0 = sub->m_uv1.y + step.y * static_cast<float>(sub->index.y);
+        instance.v1 = sub->m_uv2.y + step.y * static_cast<float>(sub->index.y);
     }
-    if (const auto random = randoms.get(id)) instance.random = static_cast<std::uint32_t>((*random)->m_value);
-    if (const auto color = colors.get(id)) {
-        const glm::vec4& c = **color;
+    if (const RandomComponent* random = sources.randoms.find(id)) {
+        instance.random = static_cast<std::uint32_t>(random->m_value);
+    }
+    if (const ColorComponent* color = sources.colors.find(id)) {
+        const glm::vec4& c = *color;
         instance.r = c.r;
         instance.g = c.g;
         instance.b = c.b;
         instance.a = c.a;
     }
-    return instance;
 }
 
 }  // namespace
@@ -212,24 +214,29 @@ Core::SystemStatus GraphicsSystem::renderGraphics() {
 
 void GraphicsSystem::queueInstances() {
     Core::EntityManager& manager = *entityManager();
-    const TransformSystem& transforms = *m_transformSystem;
-    Core::ComponentContainer<RandomComponent>& randoms = table<RandomComponent>();
-    Core::ComponentContainer<ColorComponent>& colors = table<ColorComponent>();
     const auto subTextureTable = manager.findTable(Core::typeHashOf<SubTexture>());
-    auto* subTextures = static_cast<Core::ComponentContainer<SubTexture>*>(subTextureTable.get());
+    const InstanceSources sources{
+        Core::ComponentLookup<RandomComponent>(&table<RandomComponent>()),
+        Core::ComponentLookup<ColorComponent>(&table<ColorComponent>()),
+        Core::ComponentLookup<SubTexture>(static_cast<Core::ComponentContainer<SubTexture>*>(subTextureTable.get()))};
+    // Made at the first enabled sprite: with nothing to draw, missing transform
+    // containers are no error.
+    std::optional<TransformSystem::Reader> transforms;
 
     // Neighbouring sprites mostly share material and mesh: their batch is looked up once.
     ResourceId lastMaterial = 0;
     const MeshHandle* lastMesh = nullptr;
     std::vector<InstanceData>* batch = nullptr;
-    table<GraphicsComponent>().forEach([&](Core::EntityId id, GraphicsComponent& graphics) {
+    table<GraphicsComponent>().each([&](Core::EntityId id, GraphicsComponent& graphics) {
         if (!graphics.m_enabled) return false;
         if (batch == nullptr || graphics.m_material.id() != lastMaterial || !(graphics.m_mesh == *lastMesh)) {
             batch = &graphics.m_material.get().batchFor(graphics.m_mesh);
             lastMaterial = graphics.m_material.id();
             lastMesh = &graphics.m_mesh;
         }
-        batch->push_back(instanceOf(id, transforms, randoms, colors, subTextures));
+        if (!transforms) transforms.emplace(*m_transformSystem);
+        const TransformSystem::WorldTransform world = transforms->world(id);
+        fillInstance(batch->emplace_back(), id, world, sources);
         return false;
     });
 }

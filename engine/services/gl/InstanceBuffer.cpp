@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/services/gl/GLContext.h"
@@ -41,8 +42,14 @@ std::uint64_t InstanceBuffer::grownCapacity(std::uint64_t n) {
     return a + 64 + ((a * recordSize) % 64) / recordSize;
 }
 
+void InstanceBuffer::queue(const InstanceData* records, std::uint64_t count) {
+    if (count == 0) return;
+    m_queued.push_back(Range{records, count});
+    m_queuedRecords += count;
+}
+
 void InstanceBuffer::upload() {
-    const std::uint64_t n = m_instances.size();
+    const std::uint64_t n = queuedCount();
     if (n == 0) return;
     if (!m_created) {
         glGenBuffers(1, &m_buffer);
@@ -53,8 +60,31 @@ void InstanceBuffer::upload() {
         m_capacity = grownCapacity(n);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_capacity * recordSize), nullptr, m_usage);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * recordSize), m_instances.data());
+    // The whole buffer is rewritten every frame: invalidating it lets the driver hand
+    // out fresh memory instead of waiting for the previous frame's draws.
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * recordSize),
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    bool written = false;
+    if (mapped != nullptr) {
+        auto* target = static_cast<InstanceData*>(mapped);
+        target = std::copy(m_instances.begin(), m_instances.end(), target);
+        for (const Range& range : m_queued) target = std::copy(range.records, range.records + range.count, target);
+        // False when the memory was lost meanwhile (a mode switch): written again below.
+        written = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+    }
+    if (!written) {
+        GLintptr offset = 0;
+        const auto put = [&offset](const InstanceData* records, std::uint64_t count) {
+            const auto bytes = static_cast<GLsizeiptr>(count * recordSize);
+            glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, records);
+            offset += bytes;
+        };
+        put(m_instances.data(), m_instances.size());
+        for (const Range& range : m_queued) put(range.records, range.count);
+    }
     m_instances.clear();
+    m_queued.clear();
+    m_queuedRecords = 0;
 }
 
 void InstanceBuffer::bindAttributes(std::uint64_t first) const {

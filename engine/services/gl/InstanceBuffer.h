@@ -17,8 +17,15 @@ public:
     InstanceBuffer(const InstanceBuffer&) = delete;
     InstanceBuffer& operator=(const InstanceBuffer&) = delete;
 
-    // Uploads the store into the GL buffer (growing it when needed) and empties the store.
+    // Uploads the store, then the queued ranges, into the GL buffer (growing it when
+    // needed, writing straight into its mapped memory), and empties both.
     void upload();
+    // Queues `count` records that stay where they are until the next upload, which
+    // copies them after the store and the ranges queued before.
+    void queue(const InstanceData* records, std::uint64_t count);
+    // Records the next upload will write: the store and the queued ranges. Records added
+    // to the store after a range was queued would go before it: add them first.
+    std::uint64_t queuedCount() const { return m_instances.size() + m_queuedRecords; }
     // Feeds the instance attributes 3-7 of the bound vertex array from record `first` on.
     void bindAttributes(std::uint64_t first) const;
     // Deletes the GL buffer now; later uploads create a new one.
@@ -28,6 +35,12 @@ public:
     static std::uint64_t grownCapacity(std::uint64_t n);
 
     std::vector<InstanceData> m_instances;
+    struct Range {
+        const InstanceData* records;
+        std::uint64_t count;
+    };
+    std::vector<Range> m_queued;
+    std::uint64_t m_queuedRecords = 0;
     unsigned int m_buffer = 0;
     bool m_created = false;
     std::uint64_t m_capacity = 0;

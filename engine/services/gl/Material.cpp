@@ -19,14 +19,26 @@ Material::Material(const MaterialKey& key) : m_program(ProgramHandle::acquire(ke
 }
 
 void Material::addInstance(const MeshHandle& mesh, const InstanceData& instance) {
-    m_batches[mesh].push_back(instance);
+    batchFor(mesh).push_back(instance);
+}
+
+std::vector<InstanceData>& Material::batchFor(const MeshHandle& mesh) {
+    auto [entry, added] = m_batches.try_emplace(mesh);
+    if (added && !m_spareBatches.empty()) {
+        entry->second = std::move(m_spareBatches.back());
+        entry->second.clear();
+        m_spareBatches.pop_back();
+    }
+    return entry->second;
 }
 
 void Material::collectBatches(InstanceBuffer& buffer) {
     for (auto& [mesh, instances] : m_batches) {
-        const std::uint64_t first = buffer.m_instances.size();
-        buffer.m_instances.insert(buffer.m_instances.end(), instances.begin(), instances.end());
+        const std::uint64_t first = buffer.queuedCount();
+        buffer.queue(instances.data(), instances.size());
         m_drawList.push_back(DrawEntry{mesh, first, static_cast<int>(instances.size())});
+        // Moving a vector keeps its storage where it is: the queued records stay valid.
+        m_spareBatches.push_back(std::move(instances));
     }
     m_batches.clear();
 }

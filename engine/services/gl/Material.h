@@ -55,12 +55,18 @@ public:
     // Queues one instance of the mesh for this frame.
     void addInstance(const MeshHandle& mesh, const InstanceData& instance);
     // This frame's instances of the mesh, created empty when the mesh has none yet.
-    std::vector<InstanceData>& batchFor(const MeshHandle& mesh) { return m_batches[mesh]; }
-    // Moves this frame's instances into the shared store and records one draw per mesh.
+    std::vector<InstanceData>& batchFor(const MeshHandle& mesh);
+    // Hands this frame's instances to the shared buffer for its next upload and records
+    // one draw per mesh. The instances stay in this material's keeping until the next
+    // frame's first batchFor, so upload the buffer before adding instances again.
     void collectBatches(InstanceBuffer& buffer);
 
     std::optional<TextureHandle> m_texture;
     std::unordered_map<MeshHandle, std::vector<InstanceData>, MeshHandleHash> m_batches;
+    // Emptied batch vectors kept for their capacity, so a steady scene does not
+    // allocate its batches anew every frame. They name no mesh: a released mesh
+    // package is not kept alive by them.
+    std::vector<std::vector<InstanceData>> m_spareBatches;
     ProgramHandle m_program;
     int m_layer = 0;
     std::vector<DrawEntry> m_drawList;

@@ -6,7 +6,10 @@
 #include <GLFW/glfw3.h>
 #include <stb_image_write.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
+#include <random>
 #include <fstream>
 #include <thread>
 #include <sstream>
@@ -186,6 +189,136 @@ TEST_F(GraphicsSystemTest, TheCameraOffsetMovesTheWorld) {
     glReadPixels(GlTest::windowWidth / 2, GlTest::windowHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre.data());
     EXPECT_EQ(centre[0], 255);
     EXPECT_EQ(centre[1], 0);
+}
+
+// The record of one sprite built the plain way: each world value asked for on its own,
+// each component looked up through its container.
+GL::InstanceData referenceInstance(GlTest::Scene& scene, Core::EntityId id) {
+    GL::InstanceData instance;
+    const glm::vec2 position = scene.m_transforms->getWorldPosition(id);
+    const glm::vec2 scale = scene.m_transforms->getWorldScale(id);
+    instance.x = position.x;
+    instance.y = position.y;
+    instance.rotation = scene.m_transforms->getWorldRotation(id);
+    instance.scaleX = scale.x;
+    instance.scaleY = scale.y;
+    if (const auto sub = scene.m_entities->getTable<SubTexture>()->get(id)) {
+        const glm::vec2 step = (*sub)->m_uv2 - (*sub)->m_uv1 + (*sub)->m_padding;
+        instance.u0 = (*sub)->m_uv1.x + step.x * static_cast<float>((*sub)->index.x);
+        instance.u1 = (*sub)->m_uv2.x + step.x * static_cast<float>((*sub)->index.x);
+        instance.v0 = (*sub)->m_uv1.y + step.y * static_cast<float>((*sub)->index.y);
+        instance.v1 = (*sub)->m_uv2.y + step.y * static_cast<float>((*sub)->index.y);
+    }
+    if (const auto random = scene.m_entities->getTable<RandomComponent>()->get(id)) {
+        instance.random = static_cast<std::uint32_t>((*random)->m_value);
+    }
+    if (const auto color = scene.m_entities->getTable<ColorComponent>()->get(id)) {
+        const glm::vec4& c = **color;
+        instance.r = c.r;
+        instance.g = c.g;
+        instance.b = c.b;
+        instance.a = c.a;
+    }
+    return instance;
+}
+
+// The uploaded buffer holds, draw by draw in draw order, the records of that draw's
+// material and mesh in entity order, each built as referenceInstance builds it.
+void expectUploadedRecordsMatchTheReference(GlTest::Scene& scene) {
+    GL::GraphicsSystem& graphics = *scene.m_graphics;
+    graphics.queueInstances();
+    graphics.collectAndUpload();
+    auto& materials = ResourceCache<GL::Material, GL::MaterialKey>::instance();
+    auto graphicsTable = scene.m_entities->getTable<GL::GraphicsComponent>();
+
+    std::uint64_t next = 0;
+    std::vector<GL::InstanceData> expected;
+    for (const auto& [layer, materialId] : graphics.m_drawOrder) {
+        GL::Material& material = materials.get(materialId);
+        for (const GL::DrawEntry& entry : material.m_drawList) {
+            EXPECT_EQ(entry.m_firstInstance, next) << "draws follow each other in draw order";
+            int count = 0;
+            graphicsTable->forEach([&](Core::EntityId id, GL::GraphicsComponent& sprite) {
+                if (sprite.m_enabled && sprite.m_material.id() == materialId && sprite.m_mesh == entry.m_mesh) {
+                    expected.push_back(referenceInstance(scene, id));
+                    ++count;
+                }
+                return false;
+            });
+            EXPECT_EQ(entry.m_instanceCount, count);
+            next += static_cast<std::uint64_t>(entry.m_instanceCount);
+        }
+        material.m_drawList.clear();
+    }
+    ASSERT_FALSE(expected.empty());
+    std::vector<GL::InstanceData> uploaded(expected.size());
+    glBindBuffer(GL_ARRAY_BUFFER, graphics.m_instanceBuffer.m_buffer);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uploaded.size() * sizeof(GL::InstanceData)),
+                       uploaded.data());
+    EXPECT_EQ(std::memcmp(uploaded.data(), expected.data(), uploaded.size() * sizeof(GL::InstanceData)), 0);
+}
+
+TEST_F(GraphicsSystemTest, UploadedRecordsAreTheSpritesInDrawOrderBitForBit) {
+    const std::array<GL::MaterialHandle, 3> materials{colorMaterial(2), colorMaterial(0), colorMaterial(1)};
+    GL::MeshPackageRead package;
+    const GL::Vertex corner{{0.0f, 0.0f}, {0.0f, 0.0f}, {1, 1, 1, 1}};
+    package.m_meshes.push_back({"Triangle", {corner, corner, corner}, GL::glTriangles});
+    const std::array<GL::MeshHandle, 2> meshes{scene.quad(), GL::makeMeshPackage(package).at("Triangle")};
+
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    auto graphicsTable = scene.m_entities->getTable<GL::GraphicsComponent>();
+    std::vector<Core::EntityId> ids;
+    for (int index = 0; index < 400; ++index) {
+        const Core::EntityId id = scene.m_entities->createEntity();
+        if (random() % 6 != 0) {
+            scene.m_entities->getTable<Transform>()->set(
+                id, Transform{{value(random), value(random)}, {value(random), value(random)}, value(random)});
+        }
+        if (!ids.empty() && random() % 3 == 0) {
+            scene.m_entities->getTable<ParentComponent>()->set(id, ParentComponent(ids[random() % ids.size()]));
+            if (random() % 2 == 0) {
+                scene.m_entities->getTable<DeriveComponent>()->set(id, DeriveComponent{static_cast<char>(random() % 8)});
+            }
+        }
+        if (random() % 3 == 0) {
+            SubTexture sub;
+            sub.m_uv1 = {value(random), value(random)};
+            sub.m_uv2 = {value(random), value(random)};
+            sub.m_padding = {value(random), value(random)};
+            sub.index = {static_cast<std::uint16_t>(random() % 7), static_cast<std::uint16_t>(random() % 7)};
+            scene.m_entities->getTable<SubTexture>()->set(id, sub);
+        }
+        if (random() % 2 == 0) {
+            scene.m_entities->getTable<RandomComponent>()->set(id, RandomComponent(static_cast<std::uint32_t>(random())));
+        }
+        if (random() % 2 == 0) {
+            scene.m_entities->getTable<ColorComponent>()->set(
+                id, ColorComponent(glm::vec4(value(random), value(random), value(random), value(random))));
+        }
+        if (random() % 8 != 0) {
+            graphicsTable->set(id, GL::GraphicsComponent{materials[random() % 3], meshes[random() % 2], random() % 10 != 0});
+        }
+        ids.push_back(id);
+    }
+    {
+        SCOPED_TRACE("first frame");
+        expectUploadedRecordsMatchTheReference(scene);
+    }
+
+    // A later frame reuses the batches of the first: fewer sprites, moved, switched.
+    for (int index = 0; index < 150; ++index) {
+        scene.m_entities->destroyEntity(ids[random() % ids.size()]);
+    }
+    graphicsTable->forEach([&](Core::EntityId id, GL::GraphicsComponent& sprite) {
+        sprite.m_enabled = random() % 4 != 0;
+        if (auto transform = scene.m_entities->getTable<Transform>()->get(id)) (*transform)->m_pos.x += 0.25f;
+        return false;
+    });
+    {
+        SCOPED_TRACE("second frame");
+        expectUploadedRecordsMatchTheReference(scene);
+    }
 }
 
 TEST_F(GraphicsSystemTest, ReleasedMaterialsLeaveTheDrawOrderAndTheBufferGrowsOnce) {
