@@ -2,12 +2,16 @@
 // archetype file and a scene file of N entities (a transform, a name and a colour each) into
 // a temporary folder, then loads them through the ArchetypeManager as the game does, and
 // parses the same two files with nlohmann-json alone. Counters: entities per second, and
-// for the load the ratio of its time to the parse-only time measured in the same run.
+// for the load the ratio of its time to the parse-only time measured in the same run
+// (goal at most 2), the time per entity (a load linear in the entity count keeps it
+// flat from 10k to 1M) and the process's peak resident memory after the load.
 #include "engine/core/EntityManager.h"
 #include "engine/data/ArchetypeManager.h"
 #include "engine/data/DataModelRecords.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -113,11 +117,18 @@ void BM_LoadScene(benchmark::State& state)
     state.counters["entities_per_second"] =
         benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsIterationInvariantRate);
     if (state.iterations() > 0) {
-        state.counters["load_over_parse"] = (loadTotal / static_cast<double>(state.iterations())) / parse;
+        const double load = loadTotal / static_cast<double>(state.iterations());
+        state.counters["load_over_parse"] = load / parse;
+        state.counters["us_per_entity"] = load / static_cast<double>(entities) * 1e6;
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 BENCHMARK(BM_ParseOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// A million entities: one load is enough to time and to see the memory it takes.
+BENCHMARK(BM_LoadScene)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,9 @@
 // One frame of physics and collision (the physics step, then the collider system's
 // contact search, with the message queue's frame start) for 1k and 10k circle bodies
-// spread over the arena, with a few fixed obstacles and triggers. Every body is
-// tested against every other body and every obstacle, so the cost grows with the
-// square of the body count: compare the per-body time of the two sizes, and the
-// baseline, a bare all-pairs circle test of the same bodies measured in the same run.
+// spread over the arena, with a few fixed obstacles and triggers. BM_PhysicsAndCollisionStep
+// runs it with the grid search (/1) and, as the reference it must agree with, with the
+// all-pairs search (/0); the goal for 10k bodies is 5 ms a step. The baseline is a bare
+// all-pairs circle test of the same bodies measured in the same run.
 #include "engine/core/EntityManager.h"
 #include "engine/core/MessageSystem.h"
 #include "engine/core/TimeChannels.h"
@@ -91,6 +91,8 @@ void BM_PhysicsAndCollisionStep(benchmark::State& state)
 {
     const int bodyCount = static_cast<int>(state.range(0));
     World world(bodyCount);
+    world.physics->m_broadPhase = state.range(1) != 0;
+    state.SetLabel(state.range(1) != 0 ? "grid" : "all pairs");
     setTimeScale(0, 1.0);
     frameTime = frame;
     for (auto _ : state) {
@@ -102,7 +104,12 @@ void BM_PhysicsAndCollisionStep(benchmark::State& state)
     state.SetComplexityN(bodyCount);
     state.counters["queued"] = static_cast<double>(world.messages->m_messages.size());
 }
-BENCHMARK(BM_PhysicsAndCollisionStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PhysicsAndCollisionStep)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // The least any all-against-all step must do: every ordered pair's circle test on
 // plain positions, with nothing else.

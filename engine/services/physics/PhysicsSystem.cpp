@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::uint32_t noBody = ~std::uint32_t{0};
+
 template<class T>
 std::shared_ptr<Core::ComponentContainer<T>> findContainer(const Core::EntityManager& manager)
 {
@@ -40,6 +42,8 @@ void PhysicsSystem::Update(float dt)
     if (dt == 0.0f) {
         return;
     }
+    // Every message this step posts goes through one burst of the queue.
+    const MessageSystem::PostBurst burst(*m_messageSystem);
     gatherWorld();
     std::vector<Core::EntityId> order;
     order.reserve(m_bodies.size());
@@ -70,20 +74,52 @@ void PhysicsSystem::gatherWorld()
         }
         return false;
     });
-    colliders.table<ColliderRect>().forEach([&](Core::EntityId id, ColliderRect& rectangle) {
+    // Obstacles that testObstacles would pass over whatever happens in the step are left out.
+    const auto canPush = [](const Collider& own, const Collider* shape) {
+        return !own.physics && !own.noResolve && shape != nullptr;
+    };
+    colliders.table<ColliderRect>().each([&](Core::EntityId id, ColliderRect& rectangle) {
         if (std::optional<Transform*> transform = transforms.get(id)) {
             Collider* shape = colliders.getCollider(id);
-            m_rectangles.push_back(
-                {id, nullptr, &rectangle, shape, *transform, shape ? shapeOf(*shape) : ColliderShape()});
+            if (canPush(rectangle, shape)) {
+                m_rectangles.push_back({id, nullptr, &rectangle, shape, *transform, shapeOf(*shape)});
+            }
         }
         return false;
     });
-    colliders.table<ColliderCircle>().forEach([&](Core::EntityId id, ColliderCircle& circle) {
+    colliders.table<ColliderCircle>().each([&](Core::EntityId id, ColliderCircle& circle) {
         if (std::optional<Transform*> transform = transforms.get(id)) {
-            m_circles.push_back({id, nullptr, &circle, &circle, *transform, shapeOf(circle)});
+            if (canPush(circle, &circle)) {
+                m_circles.push_back({id, nullptr, &circle, &circle, *transform, shapeOf(circle)});
+            }
         }
         return false;
     });
+
+    m_bodyIndex.assign(static_cast<std::size_t>(entityManager()->nextId()), noBody);
+    std::vector<std::optional<BodyGrid::Box>> boxes;
+    boxes.reserve(m_bodies.size());
+    for (std::size_t index = 0; index < m_bodies.size(); ++index) {
+        const Placed& placed = m_bodies[index];
+        if (placed.id < m_bodyIndex.size()) {
+            m_bodyIndex[placed.id] = static_cast<std::uint32_t>(index);
+        }
+        boxes.push_back(placed.shape != nullptr ? BodyGrid::boxOf(placed.form, placed.transform->m_pos)
+                                                : std::nullopt);
+    }
+    if (m_broadPhase) {
+        m_grid.build(boxes);
+    }
+}
+
+void PhysicsSystem::refile(Core::EntityId id)
+{
+    if (!m_broadPhase || id >= m_bodyIndex.size() || m_bodyIndex[id] == noBody) {
+        return;
+    }
+    const Placed& placed = m_bodies[m_bodyIndex[id]];
+    m_grid.move(m_bodyIndex[id],
+                placed.shape != nullptr ? BodyGrid::boxOf(placed.form, placed.transform->m_pos) : std::nullopt);
 }
 
 void PhysicsSystem::stepBody(Core::EntityId id, float dt)
@@ -112,15 +148,21 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
 
     Collider* collider = m_colliderSystem->getCollider(id);
     if (collider == nullptr) {
+        refile(id);
         return;
     }
     if (body.type == ArenaBody) {
         keepInArena(body, *collider, position);
     }
+    refile(id);
     if (!collider->enable || collider->noResolve) {
         return;
     }
-    testBodies(id, body, *collider, **transform);
+    if (m_broadPhase) {
+        testBodiesInGrid(id, body, *collider, **transform);
+    } else {
+        testBodies(id, body, *collider, **transform);
+    }
     testObstacles(m_rectangles, id, body, *collider, **transform);
     testObstacles(m_circles, id, body, *collider, **transform);
 }
@@ -171,22 +213,61 @@ void PhysicsSystem::testBodies(Core::EntityId self, PhysicComponent& body, Colli
 {
     const ColliderShape form = shapeOf(collider);
     for (const Placed& other : m_bodies) {
-        // collide() on the shapes taken for this step; the flags are read live, as a
-        // projectile is disarmed during the pass.
-        if (other.id == self || other.shape == nullptr || !collider.enable || !other.shape->enable ||
-            !shapesOverlap(form, other.form, transform.m_pos, other.transform->m_pos)) {
-            continue;
+        touchBody(self, body, collider, form, transform, other);
+    }
+}
+
+void PhysicsSystem::testBodiesInGrid(Core::EntityId self, PhysicComponent& body, Collider& collider,
+                                     const Transform& transform)
+{
+    // The same walk as testBodies over the bodies the grid can find near the body. A
+    // contact moves the body (and maybe the other): the rest of the walk then looks
+    // again from where the body stands now.
+    const ColliderShape form = shapeOf(collider);
+    std::uint32_t next = 0;
+    bool searchAgain = true;
+    while (searchAgain) {
+        searchAgain = false;
+        const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(form, transform.m_pos);
+        if (!box) {
+            return;
         }
-        resolveContact(self, other.id);
-        postContact(self, other.id, body.type, other.body->type);
-        // A projectile does its harm once: the first body it meets disarms it.
-        if (body.type == Projectile) {
-            collider.enable = false;
-        }
-        if (other.body->type == Projectile && other.shape != nullptr) {
-            other.shape->enable = false;
+        m_grid.candidates(*box, m_candidates);
+        for (std::uint32_t index : m_candidates) {
+            if (index < next) {
+                continue;
+            }
+            const Placed& other = m_bodies[index];
+            if (touchBody(self, body, collider, form, transform, other)) {
+                refile(self);
+                refile(other.id);
+                next = index + 1;
+                searchAgain = true;
+                break;
+            }
         }
     }
+}
+
+bool PhysicsSystem::touchBody(Core::EntityId self, PhysicComponent& body, Collider& collider,
+                              const ColliderShape& form, const Transform& transform, const Placed& other)
+{
+    // collide() on the shapes taken for this step; the flags are read live, as a
+    // projectile is disarmed during the pass.
+    if (other.id == self || other.shape == nullptr || !collider.enable || !other.shape->enable ||
+        !shapesOverlap(form, other.form, transform.m_pos, other.transform->m_pos)) {
+        return false;
+    }
+    resolveContact(self, other.id);
+    postContact(self, other.id, body.type, other.body->type);
+    // A projectile does its harm once: the first body it meets disarms it.
+    if (body.type == Projectile) {
+        collider.enable = false;
+    }
+    if (other.body->type == Projectile && other.shape != nullptr) {
+        other.shape->enable = false;
+    }
+    return true;
 }
 
 void PhysicsSystem::testObstacles(const std::vector<Placed>& obstacles, Core::EntityId self,
@@ -201,6 +282,8 @@ void PhysicsSystem::testObstacles(const std::vector<Placed>& obstacles, Core::En
         if (collider.enable && obstacle.shape->enable &&
             shapesOverlap(form, obstacle.form, transform.m_pos, obstacle.transform->m_pos)) {
             resolveContact(self, obstacle.id);
+            refile(self);
+            refile(obstacle.id);
             postContact(self, obstacle.id, body.type, 0);
         }
     }

@@ -8,6 +8,7 @@
 
 #include "engine/core/System.h"
 #include "engine/core/Types.h"
+#include "engine/services/physics/BodyGrid.h"
 #include "engine/services/physics/ColliderSystem.h"
 #include "engine/services/physics/PhysicComponent.h"
 
@@ -49,6 +50,10 @@ public:
     // Moves and bounces the touching pair (a, b) according to their colliders and bodies.
     void resolveContact(Core::EntityId a, Core::EntityId b);
 
+    // Whether a body's search for touching bodies goes through a grid of the bodies
+    // (true) or tests every body in turn; both find the same pairs in the same order.
+    bool m_broadPhase = true;
+
 private:
     // A body or obstacle of this step: its id, its component in the container walked,
     // the collider the shape tests use and its Transform.
@@ -68,6 +73,11 @@ private:
     void testBodies(Core::EntityId self, PhysicComponent& body, Collider& collider, const Transform& transform);
     void testObstacles(const std::vector<Placed>& obstacles, Core::EntityId self, const PhysicComponent& body,
                        Collider& collider, const Transform& transform);
+    void testBodiesInGrid(Core::EntityId self, PhysicComponent& body, Collider& collider, const Transform& transform);
+    bool touchBody(Core::EntityId self, PhysicComponent& body, Collider& collider, const ColliderShape& form,
+                   const Transform& transform, const Placed& other);
+    // Files the body again after a move; ids that are no body of this step are ignored.
+    void refile(Core::EntityId id);
     void postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB);
     void postColliderContacts();
     void expireMessages();
@@ -80,6 +90,13 @@ private:
     // Transform, each in ascending id. Only a removed projectile changes the
     // containers during a step, and the lists are gathered again after it.
     std::vector<Placed> m_bodies;
+    // The rectangles and circles a body may be pushed by: only colliders that are
+    // neither a body's nor a trigger (flags no step changes) and have a shape.
     std::vector<Placed> m_rectangles;
     std::vector<Placed> m_circles;
+
+    BodyGrid m_grid;
+    // The index in m_bodies of each id, or noBody.
+    std::vector<std::uint32_t> m_bodyIndex;
+    std::vector<std::uint32_t> m_candidates;
 };

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -397,6 +400,144 @@ TEST_F(PhysicsSystemTest, RunsOnlyInTheUpdatePhase)
     EXPECT_FLOAT_EQ(position(moving).x, frame);
     EXPECT_STREQ(physics->name(), "Physics System");
     EXPECT_STREQ(colliders->name(), "Collider System");
+}
+
+} // namespace
+
+namespace {
+
+// A crowded random world, stepped by the grid search or by the all-pairs search.
+struct RandomWorld {
+    RandomWorld(unsigned seed, bool broadPhase)
+    {
+        manager->addTable(std::make_shared<Core::ComponentTable<PhysicComponent>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<Transform>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<ParentComponent>>());
+        manager->addTable(std::make_shared<Core::ComponentSparseTable<DeriveComponent>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<SubTexture>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<ColliderCircle>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<ColliderRect>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<ColliderEllipse>>());
+        manager->addTable(std::make_shared<Core::ComponentTable<NameComponent>>());
+        transforms = std::make_shared<TransformSystem>(manager);
+        colliders = std::make_shared<ColliderSystem>(manager, transforms);
+        messages = std::make_shared<MessageSystem>(manager);
+        physics = std::make_shared<PhysicsSystem>(manager, transforms, colliders, messages);
+        physics->m_broadPhase = broadPhase;
+
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> across(-2.6f, 2.6f);
+        std::uniform_real_distribution<float> upDown(-1.0f, 1.4f);
+        std::uniform_real_distribution<float> speed(-2.0f, 2.0f);
+        std::uniform_real_distribution<float> size(0.02f, 0.15f);
+        for (int index = 0; index < 300; ++index) {
+            const Core::EntityId id = manager->createEntity();
+            Transform transform;
+            transform.m_pos = {across(random), upDown(random)};
+            transform.m_scale = {1, 1};
+            manager->getTable<Transform>()->set(id, transform);
+            if (random() % 6 != 0) {
+                manager->getTable<NameComponent>()->set(id, NameComponent{"N" + std::to_string(random() % 5)});
+            }
+            const unsigned kind = random() % 10;
+            const bool isBody = kind < 7;
+            if (isBody) {
+                PhysicComponent body;
+                body.type = static_cast<entityType>(random() % 3 == 0 ? Projectile : (random() % 2 ? ArenaBody : 0));
+                body.m_vel = {speed(random), speed(random)};
+                body.m_accel = {speed(random) / 4.0f, speed(random) / 4.0f};
+                body.m_elasticity = random() % 2 ? 0.0f : 0.6f;
+                body.m_mass = random() % 4 == 0 ? 0.0f : 1.0f;
+                manager->getTable<PhysicComponent>()->set(id, body);
+            }
+            if (kind == 6 || kind == 8) {
+                ColliderRect rectangle;
+                rectangle.type = static_cast<char>(random() % 4 == 0 ? 0 : 1);
+                rectangle.m_wh = {size(random) * (random() % 2 ? 3.0f : -3.0f), size(random) * 2.0f};
+                configure(rectangle, random, isBody);
+                manager->getTable<ColliderRect>()->set(id, rectangle);
+            } else if (kind != 9 || random() % 2 == 0) {
+                ColliderCircle circle;
+                circle.radius = size(random);
+                configure(circle, random, isBody);
+                manager->getTable<ColliderCircle>()->set(id, circle);
+            }
+        }
+    }
+
+    static void configure(Collider& collider, std::mt19937& random, bool isBody)
+    {
+        collider.mobile = random() % 4 != 0;
+        collider.physics = isBody && random() % 5 != 0;
+        collider.enable = random() % 8 != 0;
+        collider.noResolve = random() % 9 == 0;
+    }
+
+    void runFrame()
+    {
+        messages->run(Core::Phases::FrameStart);
+        physics->run(Core::Phases::Update);
+        colliders->run(Core::Phases::Update);
+    }
+
+    // Everything a step writes, as text, floats by their bits.
+    std::string state() const
+    {
+        std::string text;
+        const auto bits = [&text](float value) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, &value, sizeof word);
+            text += std::to_string(word) + " ";
+        };
+        for (Core::EntityId id : Core::EntityManager::AliveIterator(*manager)) {
+            text += "#" + std::to_string(id) + " ";
+            if (auto transform = manager->getTable<Transform>()->get(id)) {
+                bits((*transform)->m_pos.x);
+                bits((*transform)->m_pos.y);
+            }
+            if (auto body = manager->getTable<PhysicComponent>()->get(id)) {
+                bits((*body)->m_vel.x);
+                bits((*body)->m_vel.y);
+                bits((*body)->m_accel.x);
+                bits((*body)->m_accel.y);
+            }
+            if (const Collider* collider = colliders->getCollider(id)) {
+                text += collider->enable ? "on " : "off ";
+            }
+        }
+        for (const Message& message : messages->m_messages) {
+            text += "\n" + std::to_string(message.entityA) + "-" + std::to_string(message.entityB) + " " +
+                    std::to_string(message.typeA) + "/" + std::to_string(message.typeB) + " " + message.nameA + "/" +
+                    message.nameB + (message.pendingA ? " A" : " -") + (message.pendingB ? "B" : "-");
+        }
+        return text;
+    }
+
+    std::shared_ptr<Core::EntityManager> manager = std::make_shared<Core::EntityManager>();
+    std::shared_ptr<TransformSystem> transforms;
+    std::shared_ptr<ColliderSystem> colliders;
+    std::shared_ptr<MessageSystem> messages;
+    std::shared_ptr<PhysicsSystem> physics;
+};
+
+TEST(PhysicsBroadPhaseTest, FindsTheSamePairsAndPostsTheSameMessagesAsTheAllPairsSearch)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        RandomWorld grid(seed, true);
+        RandomWorld allPairs(seed, false);
+        ASSERT_EQ(grid.state(), allPairs.state());
+        std::size_t contacts = 0;
+        for (int step = 0; step < 40; ++step) {
+            grid.runFrame();
+            allPairs.runFrame();
+            ASSERT_EQ(grid.state(), allPairs.state()) << "step " << step;
+            contacts += grid.messages->m_messages.size();
+        }
+        EXPECT_GT(contacts, 0u) << "the world is crowded enough to touch";
+    }
 }
 
 } // namespace
