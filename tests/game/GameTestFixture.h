@@ -5,6 +5,7 @@
 // "baseScene.json" holding the mesh package "BasicMeshPackage" with "BasicMesh").
 //
 // Tests add their own archetypes with addArchetypes(R"([{"Type": ..., "Name": ..., "Data": ...}])").
+// "LevelFile" objects start levels through the runner given to the constructor (none by default).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +27,7 @@
 #include "engine/services/text/TextSystem.h"
 #include "game/GameRandom.h"
 #include "game/GameRecords.h"
+#include "game/LevelFile.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/StandInResources.h"
 
@@ -36,7 +39,7 @@ inline std::string fixturePath(const std::string& name) { return std::string(TAV
 
 class GameFixture : public ::testing::Test {
 protected:
-    GameFixture() {
+    explicit GameFixture(std::shared_ptr<LevelRunner> levels = nullptr) {
         GameRandom::seed(20240601);
         addDataModelContainers(*entities);
         GL::registerGraphicsContainers(*entities);
@@ -49,7 +52,7 @@ protected:
         registerDataModelRecords(*archetypes, entities);
         GL::registerGraphicsRecords(*archetypes, *entities, graphics);
         registerTextRecords(*archetypes, text);
-        registerGameRecords(*archetypes, GameRecordContexts{entities, graphics, nullptr});
+        registerGameRecords(*archetypes, GameRecordContexts{entities, graphics, std::move(levels)});
         archetypes->loadArchetypeFile(fixturePath("baseArchetypes.json"));
         archetypes->loadScene(archetypes, fixturePath("baseScene.json"), "baseScene.json", true);
     }
