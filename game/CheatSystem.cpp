@@ -22,9 +22,10 @@ std::shared_ptr<T> required(std::shared_ptr<T> pointer, const char* what) {
 
 }  // namespace
 
-CheatSystem::CheatSystem(std::shared_ptr<Core::EntityManager> entities, std::shared_ptr<Core::TimingSystem> timing,
-                         std::shared_ptr<PlayerControllerSystem> player, std::shared_ptr<ButtonSystem> buttons,
-                         std::shared_ptr<ScoreSystem> score)
+CheatSystem::CheatSystem(std::shared_ptr<Core::EntityManager> entities, std::shared_ptr<ArchetypeManager>,
+                         std::shared_ptr<Core::TimingSystem> timing, std::shared_ptr<PlayerControllerSystem> player,
+                         std::shared_ptr<ButtonSystem> buttons, std::shared_ptr<ScoreSystem> score,
+                         std::shared_ptr<ThermometerDisplayUiSystem>)
     : Core::System<>(std::move(entities)),
       m_timing(required(std::move(timing), "timing system")),
       m_player(required(std::move(player), "player controller")),

@@ -10,9 +10,11 @@
 
 #include "engine/core/System.h"
 
+class ArchetypeManager;
 class ButtonSystem;
 class PlayerControllerSystem;
 class ScoreSystem;
+class ThermometerDisplayUiSystem;
 
 namespace Core {
 class TimingSystem;
@@ -27,10 +29,13 @@ public:
     static constexpr int keyN = 78;
     static constexpr float bonusPoints = 50.0f;
 
-    // None may be null.
-    CheatSystem(std::shared_ptr<Core::EntityManager> entities, std::shared_ptr<Core::TimingSystem> timing,
-                std::shared_ptr<PlayerControllerSystem> player, std::shared_ptr<ButtonSystem> buttons,
-                std::shared_ptr<ScoreSystem> score);
+    // The timing, player, button and score systems may not be null. The archetype manager
+    // and the thermometer come with the roster's call but no shortcut needs them, so they
+    // may be null and are not kept.
+    CheatSystem(std::shared_ptr<Core::EntityManager> entities, std::shared_ptr<ArchetypeManager> archetypes,
+                std::shared_ptr<Core::TimingSystem> timing, std::shared_ptr<PlayerControllerSystem> player,
+                std::shared_ptr<ButtonSystem> buttons, std::shared_ptr<ScoreSystem> score,
+                std::shared_ptr<ThermometerDisplayUiSystem> thermometer);
 
     // Phase 3 reads the keys; always Continue.
     Core::SystemStatus run(Core::Phase phase) override;

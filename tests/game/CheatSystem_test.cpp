@@ -42,7 +42,8 @@ protected:
     std::shared_ptr<ScoreSystem> score = std::make_shared<ScoreSystem>(entities, archetypes, nullptr);
     std::shared_ptr<PlayerControllerSystem> player = std::make_shared<PlayerControllerSystem>(
         entities, messages, archetypes, sound, score, std::make_shared<ScreenShakeSystem>(entities, graphics), &controls);
-    std::shared_ptr<CheatSystem> cheats = std::make_shared<CheatSystem>(entities, timing, player, buttons, score);
+    std::shared_ptr<CheatSystem> cheats =
+        std::make_shared<CheatSystem>(entities, archetypes, timing, player, buttons, score, nullptr);
     std::vector<std::string> fired;
 };
 
@@ -118,7 +119,7 @@ TEST_F(DebugKeys, EndingTheLevelNeedsACountdownInProgress) {
 
     // Never armed: nothing to fire, and nothing breaks.
     auto unarmed = std::make_shared<Core::TimingSystem>(entities, archetypes, buttons, sound);
-    CheatSystem idle(entities, unarmed, player, buttons, score);
+    CheatSystem idle(entities, archetypes, unarmed, player, buttons, score, nullptr);
     keysDown[CheatSystem::keyLeftControl] = keysDown[CheatSystem::keyE] = 1;
     keysDownLastFrame.fill(0);
     idle.run(Core::Phases::Update);
