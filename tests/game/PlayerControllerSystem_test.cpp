@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,27 @@ protected:
         controls.m_actionStates[static_cast<std::size_t>(ControlAction::Ok)] =
             okPressed ? ActionState::PressedThisFrame : ActionState::Up;
         player->run(Core::Phases::Update);
+    }
+
+    // What the customer system does to the player when it takes the top item, for a customer
+    // or a trash bin: the item, its icon entry and its icon child go, the box is hidden below
+    // five items, and a delivery starts the drop cooldown while a throw-away clears `logged`.
+    void handOverTopItem(bool toTrash) {
+        InventoryComponent& carried = inventory();
+        carried.inventory.pop_back();
+        const HandlePointer icon = carried.icons.back();
+        carried.icons.pop_back();
+        std::vector<HandlePointer>& children = component<ChildComponent>(chefId())->m_entities;
+        children.erase(std::find(children.begin(), children.end(), icon));
+        for (const Core::EntityId box : childrenWith<InventoryBox>()) {
+            component<GL::GraphicsComponent>(box)->m_enabled = false;
+        }
+        if (toTrash) {
+            ++carried.itemsTrashed;
+            carried.logged = false;
+        } else {
+            state().dropCooldown = true;
+        }
     }
 
     bool isTouching(Core::EntityId a, Core::EntityId b) const {
@@ -267,16 +289,37 @@ TEST_F(PlayerControl, OkAtAStationTakesItsFoodUpToFiveItemsWithTheirIconsStacked
     EXPECT_EQ(aliveCount(), withPlayer - 8);  // the player, its prompt, five icons, the box
 }
 
-TEST_F(PlayerControl, TheBoxIsShownAgainWhenTheCustomersHaveHiddenIt) {
+TEST_F(PlayerControl, AfterAHandOverTheNextPickupFillsTheFreedPlaceAndShowsTheSameBoxAgain) {
+    TestSupport::SoundRecorder recorder(*sound);
     const HandlePointer station = make("MeatStation");
     touching = {{*station->m_id, chefId()}};
     for (int press = 0; press < 5; ++press) frame(true);
     const Core::EntityId box = childrenWith<InventoryBox>().at(0);
-    component<GL::GraphicsComponent>(box)->m_enabled = false;
-    frame(true);
-    EXPECT_EQ(childrenWith<InventoryBox>(), std::vector<Core::EntityId>{box});
-    EXPECT_TRUE(component<GL::GraphicsComponent>(box)->m_enabled);
-    EXPECT_EQ(inventory().inventory, std::vector<FoodType>(5, FoodType::Meat));
+    const Core::EntityId lowest = *inventory().icons[0]->m_id;
+
+    for (const bool toTrash : {false, true}) {
+        SCOPED_TRACE(toTrash ? "thrown away" : "delivered");
+        recorder.clear();
+        const std::size_t alive = aliveCount();
+        handOverTopItem(toTrash);
+        EXPECT_EQ(aliveCount(), alive - 1) << "the icon went with the item";
+        frame();
+        EXPECT_EQ(state().stress, 4);
+        EXPECT_TRUE(inventory().logged);
+        EXPECT_FALSE(component<GL::GraphicsComponent>(box)->m_enabled);
+
+        frame(true);
+        EXPECT_EQ(inventory().inventory, std::vector<FoodType>(5, FoodType::Meat));
+        ASSERT_EQ(inventory().icons.size(), 5u);
+        EXPECT_EQ(*inventory().icons[0]->m_id, lowest);
+        EXPECT_EQ(component<Transform>(*inventory().icons[4]->m_id)->m_pos.y, 2.0f);
+        EXPECT_EQ(childrenWith<FoodFlagComponent>().size(), 5u);
+        EXPECT_EQ(childrenWith<InventoryBox>(), std::vector<Core::EntityId>{box});
+        EXPECT_TRUE(component<GL::GraphicsComponent>(box)->m_enabled);
+        EXPECT_EQ(recorder.plays(), (std::vector<Play>{{"inventory_full", "PickupGroup"}}));
+        frame();
+        EXPECT_EQ(state().stress, 5);
+    }
 }
 
 TEST_F(PlayerControl, AStationWithoutAKnownFoodHandsOutNothing) {
