@@ -81,9 +81,6 @@ protected:
     LevelData() : LevelData(std::make_shared<RecordingLevels>()) {}
 
     explicit LevelData(std::shared_ptr<RecordingLevels> runner) : GameFixture(runner), levels(std::move(runner)) {
-        addPhysicsContainers(*entities);
-        registerPhysicsRecords(*archetypes);
-        registerAnimationRecords(*archetypes);
         registerSceneTimerRecord(*archetypes, timing);
 
         archetypes->loadArchetypeFile(sourcePath("Data/youWinArchetypes.json"));
