@@ -6,6 +6,9 @@
 void loadDataFile(const std::string& path, const std::function<void()>& load) {
     try {
         load();
+    } catch (const LoadInterrupted&) {
+        // A stop request is not a fault of the file.
+        throw;
     } catch (...) {
         std::throw_with_nested(std::runtime_error("Could not load " + path));
     }

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "engine/core/Logger.h"
+#include "engine/data/ArchetypeManager.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ int guarded(const Part& part) {
         } else {
             return part();
         }
+    } catch (const LoadInterrupted&) {
+        // Asked to stop while a scene was loading: the run ends as a stop between frames does.
+        logMessage.log("Asked to stop from outside during a load; shutting down");
+        return ExitStatus::success;
     } catch (const std::exception& error) {
         return reportError(error);
     } catch (...) {

@@ -52,6 +52,8 @@ int runGame() {
     auto entities = std::make_shared<Core::EntityManager>();
     addEngineContainers(*entities);
     auto archetypes = std::make_shared<ArchetypeManager>();
+    // A long scene load stops part-way when the run is ended from outside.
+    archetypes->setStopRequest([] { return Platform::terminationRequested() || Platform::gameWindowLost(); });
     UserData userData = LoadUserData();
     ControlsState controls(userData.Controls);
 

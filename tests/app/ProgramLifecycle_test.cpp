@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/DataFileLoad.h"
 #include "app/ProgramLifecycle.h"
 #include "engine/core/Logger.h"
 #include "tests/support/TempDirectory.h"
@@ -106,6 +107,33 @@ TEST(ProgramLifecycleTest, ShutdownRunsOnceAndInFullWhereverTheRunFails) {
             EXPECT_NE(readLog(folder.path()).find(std::string("failed at ") + each.failAt), std::string::npos);
         }
     }
+}
+
+// A stop request that cuts a scene load short ends the run as a stop between frames does:
+// with success, not as a fault of the file being loaded.
+TEST(ProgramLifecycleTest, AStopRequestDuringALoadEndsTheRunInFullWithSuccess) {
+    TestSupport::TempDirectory folder;
+    TestSupport::ScopedWorkingDirectory inside(folder.path());
+    closeLogFile();
+
+    Journal journal;
+    const Core::RunList runList = {std::make_shared<RecordingSystem>(journal, 'A')};
+    LifecycleSteps steps;
+    steps.start = [&] {
+        journal.record("load");
+        loadDataFile("Data/big.json", [] { throw LoadInterrupted(); });
+    };
+    steps.loop = [&] { journal.record("loop"); };
+    steps.keepSettings = [&] { journal.record("keep"); };
+    steps.saveSettings = [&] { journal.record("save"); };
+    steps.release = [&] { journal.record("release"); };
+
+    EXPECT_EQ(runLifecycle(runList, steps), ExitStatus::success);
+    EXPECT_EQ(journal.text, "A0 load A6 save release");
+    closeLogFile();
+    const std::string log = readLog(folder.path());
+    EXPECT_NE(log.find("Asked to stop from outside during a load"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Stopped by an error"), std::string::npos) << log;
 }
 
 }  // namespace

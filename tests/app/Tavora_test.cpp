@@ -32,6 +32,15 @@ namespace {
 
 const std::string program = std::string(TAVORA_BINARY_DIR) + "/bin/Tavora";
 
+// Time limits for the program built with the sanitizers on a machine busy with other builds.
+// Before its first picture it needs several seconds of processor time (the software renderer
+// compiles its shaders, the font atlas is built), and such a machine may give it a tenth of
+// a core. A working program is done long before these; only one that hangs or never draws
+// waits them out.
+constexpr std::chrono::seconds startLimit{150};  // until the window shows the drawn scene
+constexpr std::chrono::seconds stepLimit{60};    // for one reaction to the player
+constexpr std::chrono::seconds exitLimit{60};    // from the request to stop until it has ended
+
 struct Child {
     pid_t pid = -1;
 };
@@ -177,9 +186,7 @@ TEST_F(TavoraProgramTest, ShowsTheDemoSceneAndStopsCleanlyWhenAsked) {
     int status = 0;
     ASSERT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the program ended early:\n" << contents(output);
 
-    // A loaded machine may need longer to show the first frame: with the suites running
-    // side by side, a start of the sanitizer build has taken over a minute.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + startLimit;
     std::size_t colours = distinctColours();
     while (colours < 12 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -188,21 +195,22 @@ TEST_F(TavoraProgramTest, ShowsTheDemoSceneAndStopsCleanlyWhenAsked) {
     EXPECT_GE(colours, 12u) << "the window shows too few colours to be the drawn scene";
 
     kill(child.pid, SIGTERM);
-    EXPECT_EQ(waitForExit(child, std::chrono::seconds(30)), 0) << contents(output);
+    EXPECT_EQ(waitForExit(child, exitLimit), 0) << contents(output);
 }
 
 TEST_F(TavoraProgramTest, ClosingTheWindowEndsTheGameWithSuccess) {
     const auto output = folder.path() / "output.txt";
     const Child child = start(output);
     ASSERT_GT(child.pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + startLimit;
     bool asked = false;
-    for (int attempt = 0; attempt < 600 && !asked; ++attempt) {
+    while (!asked && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         asked = askGameWindowToClose();
     }
     EXPECT_TRUE(asked) << "no window titled Tavora appeared";
-    // The close is asked for while the program still loads; it ends at its first frame.
-    EXPECT_EQ(waitForExit(child, std::chrono::seconds(120)), 0) << contents(output);
+    // The window shows before the program has loaded everything; it reads the request after.
+    EXPECT_EQ(waitForExit(child, startLimit + exitLimit), 0) << contents(output);
 }
 
 TEST_F(TavoraProgramTest, WithoutAUsableDisplayItSaysSoInOneLineAndFails) {
@@ -224,7 +232,7 @@ TEST_F(TavoraProgramTest, WithoutAUsableDisplayItSaysSoInOneLineAndFails) {
         // one line on standard error.
         const auto errors = folder.path() / "errors.txt";
         const Child child = start(output, &environment, &errors);
-        const int exitStatus = waitForExit(child, std::chrono::seconds(30));
+        const int exitStatus = waitForExit(child, startLimit);
         EXPECT_NE(exitStatus, 0);
         EXPECT_NE(exitStatus, -1) << "it must end by itself";
         const std::string text = contents(errors);
@@ -319,10 +327,10 @@ void movePointerTo(const std::pair<int, int>& point) {
     xdotool("mousemove --sync " + std::to_string(point.first) + " " + std::to_string(point.second));
 }
 
-// The game window's area once it shows the drawn demonstration scene; none after two
-// minutes (a loaded machine has needed more than one for a start of the sanitizer build).
+// The game window's area once it shows the drawn demonstration scene; none after the
+// start limit.
 std::optional<WindowArea> waitForTheDrawnScene() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + startLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) return area;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -345,7 +353,7 @@ std::string logWrittenSince(std::filesystem::file_time_type since) {
 
 // The log text once it holds `line`; empty after the time limit.
 std::string waitForLogLine(const std::string& line, std::filesystem::file_time_type since,
-                           std::chrono::seconds limit = std::chrono::seconds(15)) {
+                           std::chrono::seconds limit = stepLimit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         std::string text = logWrittenSince(since);
@@ -377,17 +385,43 @@ protected:
     WindowArea startAndWaitForTheScene() {
         m_started = std::filesystem::file_time_type::clock::now();
         m_child = start(folder.path() / "output.txt");
-        if (std::optional<WindowArea> area = waitForTheDrawnScene()) {
-            // A point over the floor, clear of the buttons: without a window manager the
-            // pointer decides which window gets the keys.
-            movePointerTo(screenPointOf(*area, -0.8f, -0.2f));
-            return *area;
+        const auto deadline = std::chrono::steady_clock::now() + startLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) {
+                // A point over the floor, clear of the buttons: without a window manager the
+                // pointer decides which window gets the keys.
+                movePointerTo(screenPointOf(*area, -0.8f, -0.2f));
+                return *area;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         ADD_FAILURE() << "the demonstration scene never showed:\n" << contents(folder.path() / "output.txt");
         return {};
     }
 
     std::string output() const { return contents(folder.path() / "output.txt"); }
+
+    // Moves the pointer onto a button and waits until the program has seen it there (the
+    // hover sound starts): the click that follows then lands on a hovered button however
+    // slowly the frames come.
+    void hoverOver(const std::pair<int, int>& point) {
+        const auto hovers = [this] {
+            const std::string text = output();
+            std::size_t count = 0;
+            for (std::size_t at = text.find("Playing sound: ButtonHover"); at != std::string::npos;
+                 at = text.find("Playing sound: ButtonHover", at + 1)) {
+                ++count;
+            }
+            return count;
+        };
+        const std::size_t before = hovers();
+        movePointerTo(point);
+        const auto deadline = std::chrono::steady_clock::now() + stepLimit;
+        while (hovers() == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_GT(hovers(), before) << "the program never saw the pointer on the button";
+    }
 
     Child m_child;
     std::filesystem::file_time_type m_started;
@@ -424,21 +458,29 @@ TEST_F(TavoraDemoTest, SavedSettingsApplyAndTheSixActionsMoveAndChangeTheScene) 
         const std::string text = logWrittenSince(m_started);
         return text.rfind("Demo: the chef stopped at ") > text.find("Demo: the chef stopped at ");
     };
-    for (int wait = 0; wait < 100 && !walkedLeft(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto walkDeadline = std::chrono::steady_clock::now() + stepLimit;
+    while (!walkedLeft() && std::chrono::steady_clock::now() < walkDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_LT(lastChefStopX(logWrittenSince(m_started)), afterRight);
 
     // Back switches the lights off: the whole picture darkens.
     const double before = samplePicture(area).brightness;
     xdotool("key Escape");
     EXPECT_FALSE(waitForLogLine("Demo: Back switches the lights off", m_started).empty()) << output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LT(samplePicture(area).brightness, before * 0.8);
+    const auto deadline = std::chrono::steady_clock::now() + stepLimit;
+    double after = samplePicture(area).brightness;
+    while (after >= before * 0.8 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        after = samplePicture(area).brightness;
+    }
+    EXPECT_LT(after, before * 0.8);
 
     xdotool("key space");
     EXPECT_FALSE(waitForLogLine("Demo: Ok shakes the screen", m_started).empty()) << output();
 
     ASSERT_TRUE(askGameWindowToClose());
-    EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(30)), 0) << output();
+    EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << output();
     const nlohmann::json saved = savedSettings();
     EXPECT_EQ(saved.at("Fullscreen"), false);
     EXPECT_EQ(saved.at("Mute"), true);
@@ -450,17 +492,14 @@ TEST_F(TavoraDemoTest, FirstRunIsFullscreenTheButtonRunsItsActionAndExitSavesThe
     ASSERT_GT(area.width, 0);
     EXPECT_EQ(std::make_pair(area.width, area.height), screenSize()) << "a first run starts fullscreen";
 
-    // "Click me" sits at (-1.85, -1.25) in the world, "Exit" at (2.1, -1.25). The pointer
-    // rests on a button for a few frames first, so the hover is seen before the click.
-    movePointerTo(screenPointOf(area, -1.85f, -1.25f));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // "Click me" sits at (-1.85, -1.25) in the world, "Exit" at (2.1, -1.25).
+    hoverOver(screenPointOf(area, -1.85f, -1.25f));
     xdotool("click 1");
     EXPECT_FALSE(waitForLogLine("Demo: button clicked 1 time", m_started).empty()) << output();
 
-    movePointerTo(screenPointOf(area, 2.1f, -1.25f));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hoverOver(screenPointOf(area, 2.1f, -1.25f));
     xdotool("click 1");
-    EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(30)), 0) << output();
+    EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << output();
 
     ASSERT_TRUE(std::filesystem::exists(settingsFile()));
     const nlohmann::json saved = savedSettings();
@@ -552,6 +591,28 @@ TEST_F(TavoraEndingTest, AWindowEndedByAnotherProgramEndsTheRunAsItsCloseDoes) {
         EXPECT_NE(log().find(each.logLine), std::string::npos) << log();
         EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
     }
+}
+
+TEST_F(TavoraEndingTest, AStopRequestCutsALongLoadShortAndTheRunEndsInFull) {
+    // A scene far too large to load in the time the test waits.
+    prepareGameFolder();
+    std::ofstream(gameFolder() / "Data/demo/integration-demo.json", std::ios::trunc)
+        << R"([{"Name": "Floor", "Archetype": "IntegrationDemoFloor", "Count": 5000000}])";
+    startGame();
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (findGameWindow(display) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    XCloseDisplay(display);
+    kill(m_child.pid, SIGTERM);
+
+    // A leak found at exit would change the status.
+    EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(120)), 0) << errors();
+    EXPECT_NE(log().find("Asked to stop from outside during a load"), std::string::npos) << log();
+    EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
 }
 
 TEST_F(TavoraEndingTest, ATruncatedStartUpFileIsNamedInOneLineAndTheRunStillEndsInFull) {

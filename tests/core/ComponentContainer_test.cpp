@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <any>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -228,18 +229,43 @@ TYPED_TEST(ComponentContainerTest, ForEachToleratesRemovalDuringTheWalk)
 
 TYPED_TEST(ComponentContainerTest, ForEachToleratesAdditionsDuringTheWalk)
 {
+    // Every visit adds a component, enough for the dense and slot kinds to move their
+    // storage under the walk. Each component there before the walk is still visited
+    // once with its own value, nothing is visited twice, and every addition is kept.
     auto& table = this->m_table;
     for (EntityId id = 0; id < 8; ++id) {
-        table.set(id, Health{});
+        table.set(id, Health{static_cast<int>(id), nullptr});
     }
+    std::vector<EntityId> seen;
     EntityId next = 100;
-    table.forEach([&](EntityId, Health&) {
+    table.forEach([&](EntityId id, Health& health) {
+        EXPECT_EQ(health.m_points, static_cast<int>(id));
+        seen.push_back(id);
         if (next < 140) {
-            table.set(next++, Health{});
+            table.set(next, Health{static_cast<int>(next), nullptr});
+            ++next;
         }
         return false;
     });
-    EXPECT_GE(visitedIds(table).size(), 16u);
+
+    std::vector<EntityId> expected;
+    for (EntityId id = 0; id < 8; ++id) {
+        expected.push_back(id);
+    }
+    std::vector<EntityId> seenBefore;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(seenBefore), [](EntityId id) { return id < 8; });
+    EXPECT_EQ(sorted(seenBefore), expected);
+    const std::vector<EntityId> seenSorted = sorted(seen);
+    EXPECT_EQ(std::adjacent_find(seenSorted.begin(), seenSorted.end()), seenSorted.end()) << "an id was visited twice";
+    EXPECT_EQ(next - 100, std::min<std::size_t>(seen.size(), 40)) << "one addition per visit";
+
+    for (EntityId id = 100; id < next; ++id) {
+        expected.push_back(id);
+    }
+    EXPECT_EQ(sorted(visitedIds(table)), expected);
+    for (EntityId id : expected) {
+        EXPECT_EQ(table.getRef(id).m_points, static_cast<int>(id));
+    }
 }
 
 TYPED_TEST(ComponentContainerTest, ClearDestroysEveryComponentBeforeDestructorsReachBack)

@@ -5,7 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -301,20 +310,92 @@ TEST(AudioDeviceSilentTest, SoundsAndGroupsMadeBeforeOpeningPlayOnceItOpens)
     EXPECT_FLOAT_EQ(device.volume(group), 0.5f);
 }
 
-// The system's own device (the null output under the test command): opens, plays
-// and closes without a fault, or falls back to silence with a reason.
-TEST(AudioDeviceDefaultTest, DefaultDeviceEitherPlaysOrIsSilentWithAReason)
+// The system's own device. OpenAL Soft reads its configuration (which output drivers
+// it may use, where its wave writer writes) once, at its first use, so each case runs
+// in a fresh copy of this test program: "threadsafe" death tests start one and run only
+// this test in it. The copy prints what happened; the regular expression checks it.
+std::string stateOf(bool opened, const AudioDevice& device)
+{
+    if (opened && !device.isSilent() && device.silentReason().empty()) {
+        return "opened";
+    }
+    if (!opened && device.isSilent() && !device.silentReason().empty()) {
+        return "silent (" + device.silentReason() + ")";
+    }
+    return "inconsistent: init " + std::to_string(opened) + ", silent " + std::to_string(device.isSilent()) +
+           ", reason '" + device.silentReason() + "'";
+}
+
+// The largest sample of a sound file, 0 when it cannot be read.
+double peakOf(const std::filesystem::path& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        return 0.0;
+    }
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    double peak = 0.0;
+    for (float sample : samples) {
+        peak = std::max(peak, std::fabs(static_cast<double>(sample)));
+    }
+    return peak;
+}
+
+// Opens the default device with OpenAL Soft held to the given output drivers, plays a
+// fifth of a second of tone to its end and closes the device, then says what it saw.
+// The wave writer, when it is the output, writes the mix to a file that is read back.
+std::string playOnTheDefaultDevice(const char* drivers)
 {
     TestSupport::TempDirectory folder;
+    const auto output = folder.path() / "output.wav";
+    const auto config = folder.write("alsoft.conf", "[wave]\nfile = " + output.string() + "\n");
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", drivers, 1);
+
     AudioDevice device;
     const bool opened = device.init(32);
-    EXPECT_EQ(opened, !device.isSilent());
-    EXPECT_EQ(opened, device.silentReason().empty());
-    const auto path = TestSupport::writeTone(folder.path() / "tone.wav", 0.05);
-    AudioChannel channel = device.playSound(device.createSound(path.string(), false));
-    EXPECT_EQ(static_cast<bool>(channel), opened);
+    std::string seen = stateOf(opened, device);
+    const auto tone = TestSupport::writeTone(folder.path() / "tone.wav", 0.2);
+    AudioChannel channel = device.playSound(device.createSound(tone.string(), false));
+    seen += channel ? ", a channel" : ", no channel";
+    // The device mixes in real time; a busy machine may take much longer than the tone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (device.isPlaying(channel) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     device.update();
     device.release();
+    if (std::filesystem::exists(output)) {
+        // The tone (amplitude 0.5, mono) reaches each side of the stereo mix at about 0.3.
+        const double peak = peakOf(output);
+        seen += peak > 0.2 ? ", the tone was written" : ", no tone written (peak " + std::to_string(peak) + ")";
+    }
+    return seen;
+}
+
+TEST(AudioDeviceDefaultTest, DefaultDeviceEitherPlaysOrIsSilentWithAReason)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* drivers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"wave", "opened, a channel, the tone was written"},
+        {"no-such-driver", "silent \\([^)]+\\), no channel"},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EXIT(
+            {
+                std::cerr << playOnTheDefaultDevice(each.drivers) << std::flush;
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), each.expected)
+            << "output drivers: " << each.drivers;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Read by AddressSanitizer before main in every test program that opens windows (they all
+// link this file); ASAN_OPTIONS from the environment still wins.
+//
+// Mesa's software driver is opened with dlopen and pulls in libLLVM, whose thread_local
+// variables therefore live in dynamic TLS blocks that glibc takes from malloc. The leak
+// checker of GCC 12 records each such block by intercepting __tls_get_addr. For a block
+// neither in static TLS nor remembered from memalign it assumes glibc 2.19's layout: when
+// the block starts 16 bytes past a page boundary it reads the block's bounds from a
+// "header" in front of it, which today is whatever the neighbouring heap chunk holds. The
+// leak check at exit then scans a range such as 0x1326..0x1800002428, and its tracer dies
+// ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal error") after every
+// test passed. Where the block lands follows the order of earlier allocations (the size of
+// the environment, other threads on a busy machine), so one test failed always, sometimes
+// or never depending on how it was started.
+//
+// Not intercepting __tls_get_addr leaves those blocks out of the leak checker's roots. That
+// can only add reports, never hide one: our code is linked into the test program, so its
+// thread_local data is static TLS and still scanned; what only the libraries' dynamic blocks
+// point to was allocated by those libraries, and lsan.supp names them. (The game program
+// started by the program tests preloads the driver, which puts libLLVM's TLS in static TLS.)
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 namespace TestSupport {
 
 namespace {

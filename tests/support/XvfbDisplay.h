@@ -1,6 +1,8 @@
 // Starts a private Xvfb server for tests that open real windows, points DISPLAY
 // at it and selects Mesa's software OpenGL. The server stops when the object goes.
 // Set TAVORA_TEST_USE_DISPLAY=1 to run on the display you already have instead.
+// A program that links this also gets a leak-checker default that the software driver
+// needs (see XvfbDisplay.cpp).
 #pragma once
 
 #include <string>

@@ -243,11 +243,22 @@ TEST_F(GraphicsSystemTest, FullscreenSwitchesAndComesBackAtTheWindowedSize) {
 }
 
 TEST_F(GraphicsSystemTest, AnUnreadableImageIsAnEmptyTextureAndALoggedError) {
-    const GL::MaterialHandle material = texturedMaterial("no/such/image.png");
+    const GL::MaterialHandle material = texturedMaterial("no/such/image.png", 1);
     EXPECT_EQ(material.get().m_texture->get().m_width, 0);
     EXPECT_NE(logText().find("Couldn't read image no/such/image.png"), std::string::npos);
-    scene.sprite(material, {0.0f, 0.0f}, {1.0f, 1.0f});
-    scene.render();  // draws without failing
+
+    // A texture with no image samples as opaque black, whatever the tint: the sprite
+    // still covers the red one on the layer beneath, and only where it stands.
+    scene.sprite(colorMaterial(0), {0.0f, 0.0f}, {3.0f, 1.5f}, glm::vec4(1, 0, 0, 1));
+    scene.sprite(material, {0.0f, 0.0f}, {1.0f, 1.0f}, glm::vec4(0, 1, 0, 1));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    scene.render();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(near(scene.at({0.0f, 0.0f}), 0, 0, 0)) << scene.at({0.0f, 0.0f});
+    EXPECT_TRUE(near(scene.at({0.3f, -0.3f}), 0, 0, 0)) << scene.at({0.3f, -0.3f});
+    EXPECT_TRUE(near(scene.at({1.0f, 0.0f}), 255, 0, 0)) << scene.at({1.0f, 0.0f});
+    EXPECT_TRUE(near(scene.at({-1.0f, 0.5f}), 255, 0, 0)) << scene.at({-1.0f, 0.5f});
 }
 
 TEST_F(GraphicsSystemTest, ABrokenShaderIsCachedWithTheCompilerMessageLogged) {

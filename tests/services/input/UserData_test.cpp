@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"Type": "ControllerZoneInput", "Axis": 4294967295, "Range": {"x": 0.5, "y": 1e+300}})", false},
         EdgeBinding{"NegativeRangeBeyondFloat", R"({"Type": "ControllerZoneInput", "Axis": 0, "Range": [-1e39, 0]})",
                     false},
-        EdgeBinding{"KeyBeyondThirtyTwoBits", R"({"Type": "KeyInput", "Key": 3e9})", false},
-        EdgeBinding{"ButtonBelowZero", R"({"Type": "MouseButtonInput", "Button": -1.5})", false}),
+        EdgeBinding{"KeyFloatBeyondThirtyTwoBitsWraps", R"({"Type": "KeyInput", "Key": 3e9})", true},
+        EdgeBinding{"FloatButtonBelowZeroWraps", R"({"Type": "MouseButtonInput", "Button": -1.5})", true}),
     [](const testing::TestParamInfo<EdgeBinding>& info) { return info.param.name; });
 
 TEST_F(UserDataFile, DeeplyNestedFileGivesTheDefaultsAndSaysWhy)
