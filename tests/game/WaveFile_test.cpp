@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -134,6 +135,25 @@ TEST(WaveFiles, AMissingOrMalformedFileIsAnErrorNamingIt) {
             ADD_FAILURE() << "read " << name;
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(wavePath(name)), std::string::npos) << error.what();
+        }
+    }
+}
+
+// The game's own wave files, wherever the levels keep them under Data/Waves: each must
+// read whole, with every order something to deliver.
+TEST(WaveFiles, EveryWaveFileOfTheGameIsAccepted) {
+    const std::filesystem::path folder = std::filesystem::path(TAVORA_TEST_DATA_DIR) / ".." / ".." / "Data" / "Waves";
+    if (!std::filesystem::is_directory(folder)) return;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().string());
+        std::vector<Wave> waves;
+        ASSERT_NO_THROW(waves = readWaveFile(entry.path().string()));
+        EXPECT_FALSE(waves.empty());
+        for (const Wave& wave : waves) {
+            for (const Customer& customer : wave.customers) {
+                for (const Order& order : customer.orders) EXPECT_FALSE(order.foods.empty());
+            }
         }
     }
 }
