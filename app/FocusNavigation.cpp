@@ -162,6 +162,9 @@ void animate(Core::EntityManager& entities, Core::EntityId entity, FocusedButton
     }
     modifier.wobbleTime += deltaTime;
     modifier.progress = std::fmin(std::fmax(modifier.progress, 0.0f), modifier.animTime);
+    // Falling by frame steps rarely lands on 0 exactly; what is left of it is rounding, and the
+    // look must come back exactly and the animation end.
+    if (!focused && modifier.progress <= modifier.animTime * 1e-4f) modifier.progress = 0.0f;
     const float h = modifier.animTime > 0.0f ? modifier.progress / modifier.animTime : (focused ? 1.0f : 0.0f);
 
     transform.m_pos = modifier.basePosition + h * modifier.positionModifier;

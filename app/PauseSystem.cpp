@@ -212,6 +212,8 @@ void PauseSystem::fadeLogos() {
             setLogoAlpha(firstLogo, (r - h) / f);
         }
     } else {
+        // Frames step over the end of the first logo's fade; it is gone in the second half.
+        setLogoAlpha(firstLogo, 0.0f);
         if (r >= f + k) {
             setLogoAlpha(secondLogo, 1.0f - (r - (f + k)) / f);
         } else if (r <= f) {

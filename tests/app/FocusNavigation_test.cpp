@@ -28,15 +28,15 @@ class FocusNavigationTest : public MenuTest::MenuFixture {
 protected:
     FocusNavigationTest() {
         addArchetypes(R"([
-            {"Type": "Entity", "Name": "A", "Data": {"Transform": {}, "HoverComponent": {"Layer": 0},
+            {"Type": "Entity", "Name": "A", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "HoverComponent": {"Layer": 0},
                 "Button": {"OnClick": "ClickedA"}, "Focusable": {"Name": "A", "Root": true, "Down": "B", "Right": "D"}}},
-            {"Type": "Entity", "Name": "B", "Data": {"Transform": {}, "HoverComponent": {"Layer": 0, "Enabled": false},
+            {"Type": "Entity", "Name": "B", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "HoverComponent": {"Layer": 0, "Enabled": false},
                 "Button": {"OnClick": "ClickedB"}, "Focusable": {"Name": "B", "Up": "A", "Down": "C"}}},
-            {"Type": "Entity", "Name": "C", "Data": {"Transform": {}, "HoverComponent": {"Layer": 0},
+            {"Type": "Entity", "Name": "C", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "HoverComponent": {"Layer": 0},
                 "Button": {"OnClick": "ClickedC"}, "Focusable": {"Name": "C", "Up": "B", "Down": "D"}}},
-            {"Type": "Entity", "Name": "D", "Data": {"Transform": {}, "HoverComponent": {"Layer": 0},
+            {"Type": "Entity", "Name": "D", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "HoverComponent": {"Layer": 0},
                 "Button": {"OnClick": "ClickedD"}, "Focusable": {"Name": "D", "Left": "A"}}},
-            {"Type": "Entity", "Name": "Overlay", "Data": {"Transform": {}, "HoverComponent": {"Layer": 1},
+            {"Type": "Entity", "Name": "Overlay", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "HoverComponent": {"Layer": 1},
                 "Focusable": {"Name": "Overlay", "Root": true}}}
         ])");
         for (const char* name : {"A", "B", "C", "D"}) {
@@ -176,7 +176,7 @@ TEST_F(FocusNavigationTest, TheMouseFocusesTheButtonItLandsOnEvenWhenTheHoverIsK
 
 TEST_F(FocusNavigationTest, FocusNamesKeepTheirIdsAndBadRecordsAreRefused) {
     const FocusId first = *idOf("A");
-    addArchetypes(R"([{"Type": "Entity", "Name": "A again", "Data": {"Transform": {}, "HoverComponent": {},
+    addArchetypes(R"([{"Type": "Entity", "Name": "A again", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "HoverComponent": {},
                        "Focusable": {"Name": "A"}}}])");
     EXPECT_EQ(*idOf("A"), first);
     const GameTest::HandlePointer again = make("A again");
@@ -233,7 +233,7 @@ TEST_F(FocusedButtonModifierTest, EasesTowardTheFocusedLookAndBackToExactlyWhere
     for (int i = 0; i < 4; ++i) step(false);
     EXPECT_EQ(transform().m_pos, glm::vec2(1, 1));
     EXPECT_EQ(transform().m_scale, glm::vec2(2, 1));
-    EXPECT_FLOAT_EQ(transform().m_rotation, 0.0f);
+    EXPECT_EQ(transform().m_rotation, 0.0f);
     EXPECT_EQ(colour(), glm::vec4(1, 0, 0, 0.5));
 
     // Idle: a position set from elsewhere stays.

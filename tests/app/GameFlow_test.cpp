@@ -13,6 +13,7 @@
 #include "app/PauseSystem.h"
 #include "engine/core/SystemRunner.h"
 #include "engine/core/TimeChannels.h"
+#include "engine/data/ChildComponent.h"
 #include "engine/data/ColorComponent.h"
 #include "engine/services/physics/HoverComponent.h"
 #include "game/ScoreSystem.h"
@@ -33,14 +34,14 @@ class GameFlowTest : public MenuTest::MenuFixture {
 protected:
     GameFlowTest() {
         addArchetypes(R"([
-            {"Type": "Entity", "Name": "Spot", "Data": {"Transform": {}}},
-            {"Type": "Entity", "Name": "Confetti", "Data": {"Transform": {}}},
-            {"Type": "Entity", "Name": "CloseBoard", "Data": {"Transform": {}, "HoverComponent": {"Layer": 1},
+            {"Type": "Entity", "Name": "Spot", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}}},
+            {"Type": "Entity", "Name": "Confetti", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}}},
+            {"Type": "Entity", "Name": "CloseBoard", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "HoverComponent": {"Layer": 1},
                                                           "ReviewBoardCloseButton": {}}},
-            {"Type": "Entity", "Name": "Board", "Data": {"Transform": {},
+            {"Type": "Entity", "Name": "Board", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0},
                 "Child": [{"Name": "Close", "Archetype": "CloseBoard"}]}},
-            {"Type": "Entity", "Name": "Credits", "Data": {"Transform": {}}},
-            {"Type": "Entity", "Name": "Logo", "Data": {"Transform": {}, "Color": [1, 1, 1, 0]}}
+            {"Type": "Entity", "Name": "Credits", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}}},
+            {"Type": "Entity", "Name": "Logo", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "Color": [1, 1, 1, 0]}}
         ])");
         for (const char* name : screenScenes) writeScene(name, "[]");
         std::string end = "[";
@@ -54,7 +55,7 @@ protected:
         writeScene(Scenes::reviewBoard, R"([{"Name": "ParentEverything", "Archetype": "Board"},
             {"Name": "downPosition", "Archetype": "Spot"},
             {"Name": "upPosition", "Archetype": "Spot",
-             "Transform": [{"Type": "AddToEntity", "Data": {"Transform": {"Position": [0, 3]}}}]}])");
+             "Transform": [{"Type": "AddToEntity", "Data": {"Transform": {"Position": [0, 3], "Scale": [1, 1], "Rotation": 0}}}]}])");
         writeScene(Scenes::credits, R"([{"Name": "CreditsTextEntity", "Archetype": "Credits"}])");
         writeScene(Scenes::logo, R"([{"Name": "Logo1", "Archetype": "Logo"}, {"Name": "Logo2", "Archetype": "Logo"}])");
 
@@ -216,6 +217,7 @@ TEST_F(GameFlowTest, APauseNeedsALevelInPlayAndStopsOnlyTheGameClock) {
         pause->resume();
         show(each.screen);
         countdownState = each.countdown;
+        pressKeys({});
         pressKeys({MenuTest::Keys::escape});
         pause->logoActive = false;
         pause->baseSystemUpdate();
@@ -363,12 +365,17 @@ TEST_F(GameFlowTest, ClosingTheReviewsCelebratesOnceAndSlidesTheBoardTheSameWayA
     EXPECT_TRUE(component<HoverComponent>(closeButton)->Enabled);
     EXPECT_EQ(sounds.plays(), (std::vector<TestSupport::SoundRecorder::Play>{{"Fanfare", ""}, {"Fanfare", ""}}));
 
-    // Raised, then left for the next level: the next end screen starts with the board down.
-    invoke("CloseReviews");
+    // Left for the next level with the board down: the next end screen starts with it down
+    // too, and its first press celebrates.
     invoke("NextLevel");
     invoke("LoadEndScreen");
     invoke("CloseReviews");
     EXPECT_EQ(confetti.size(), 12u);
+    // Left raised: the same.
+    invoke("NextLevel");
+    invoke("LoadEndScreen");
+    invoke("CloseReviews");
+    EXPECT_EQ(confetti.size(), 18u);
 }
 
 }  // namespace

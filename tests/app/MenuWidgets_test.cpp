@@ -9,6 +9,7 @@
 #include "app/OptionButtons.h"
 #include "app/TitleMenuAnimation.h"
 #include "engine/core/TimeChannels.h"
+#include "engine/data/ChildComponent.h"
 #include "engine/services/gl/GraphicsComponent.h"
 #include "engine/services/physics/PhysicComponent.h"
 #include "engine/services/time/TimingSystem.h"
@@ -22,13 +23,13 @@ class OptionButtonsTest : public MenuTest::MenuFixture {
 protected:
     void addToggle(const std::string& behavior, bool checkShownByData) {
         addArchetypes(R"([
-            {"Type": "Entity", "Name": "Check", "Data": {"Transform": {}, "ToggleButtonCheck": {},
+            {"Type": "Entity", "Name": "Check", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "ToggleButtonCheck": {},
                 "Graphics": {"MaterialArchetype": "PlainMaterial", "MeshDataName": "baseScene.json=BasicMeshPackage=BasicMesh",
                              "Enabled": )" + std::string(checkShownByData ? "true" : "false") + R"(}}},
-            {"Type": "Entity", "Name": "Mark", "Data": {"Transform": {}, "ToggleButtonMark": {},
+            {"Type": "Entity", "Name": "Mark", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "ToggleButtonMark": {},
                 "Child": [{"Name": "Check", "Archetype": "Check"}]}},
-            {"Type": "Entity", "Name": "Toggle", "Data": {"Transform": {}, "Button": {}, "ToggleButton": {}, ")" +
-                      behavior + R"(": {}, "Child": [{"Name": "Mark", "Archetype": "Mark"}]}}}
+            {"Type": "Entity", "Name": "Toggle", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "Button": {}, "ToggleButton": {}, ")" +
+                      behavior + R"(": {}, "Child": [{"Name": "Mark", "Archetype": "Mark"}]}}
         ])");
         toggle = make("Toggle");
     }
@@ -150,19 +151,20 @@ TEST_F(TitleMenuAnimationTest, ButtonsSlideInFromTheLeftAndALaterStartArrivesLat
     frameTime = 0.25;
     for (int i = 0; i < 4; ++i) tavoraMenuAnimSystem(entities);
     EXPECT_NEAR(component<Transform>(*button->m_id)->m_pos.x, -0.3f - 0.012f, 1e-4f);
-    EXPECT_NEAR(component<Transform>(*late->m_id)->m_pos.x, -1.5f, 1e-3f);
+    // Where the other was half a second earlier.
+    EXPECT_NEAR(component<Transform>(*late->m_id)->m_pos.x, -0.42f, 1e-4f);
 
     // Paused: the game clock stands still and so do the buttons.
     setTimeScale(0, 0.0);
     tavoraMenuAnimSystem(entities);
-    EXPECT_NEAR(component<Transform>(*late->m_id)->m_pos.x, -1.5f, 1e-3f);
+    EXPECT_NEAR(component<Transform>(*late->m_id)->m_pos.x, -0.42f, 1e-4f);
     setTimeScale(0, 1.0);
 }
 
 class GameTimerDisplayTest : public MenuTest::MenuFixture {
 protected:
     GameTimerDisplayTest() {
-        addArchetypes(R"([{"Type": "Entity", "Name": "TimerTextEntity", "Data": {"Transform": {},
+        addArchetypes(R"([{"Type": "Entity", "Name": "TimerTextEntity", "Data": {"Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0},
             "Text": {"Font": "Fonts/Test.ttf", "Layer": 1, "Text": "", "Size": [0.1, 0.1]}}}])");
         timing = std::make_shared<Core::TimingSystem>(entities, archetypes, buttons, sound);
         display = std::make_shared<GameTimerDisplayUiSystem>(entities, archetypes, timing);
