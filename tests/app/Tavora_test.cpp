@@ -513,7 +513,8 @@ TEST_F(TavoraRunTest, KeysWorkEveryMenuToggleTheOptionsAndExitSavesTheSettingsAs
     EXPECT_EQ(savedBindings(), 17u);
     const std::string text = log();
     EXPECT_EQ(text.find("Error"), std::string::npos) << text;
-    EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
+    // The log's first line, naming the file, is written at the highest level; no other may be.
+    EXPECT_EQ(occurrences(text, "!!CRITICAL!!"), occurrences(text, "Created log file")) << text;
     EXPECT_TRUE(waitForLog("Action ExitGame"));
 }
 
