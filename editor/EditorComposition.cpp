@@ -65,8 +65,9 @@ bool stoppedFromOutside() {
 }
 
 // One pass of the frame loop; false when it is to end.
-bool runFrame(const Core::RunList& runList) {
+bool runFrame(const Core::RunList& runList, const std::function<void()>& afterFrameStart) {
     inputFrameStart();
+    if (afterFrameStart) afterFrameStart();
     for (Core::Phase phase : {Core::Phases::FrameStart, Core::Phases::Update, Core::Phases::Render,
                               Core::Phases::Present}) {
         if (Core::runAllSystems(runList, phase) == Core::SystemStatus::Stop) return false;
@@ -170,8 +171,10 @@ int runEditor(const EditorRunOptions& options) {
         std::uint64_t frame = 0;
         bool running = firstLoad != Core::SystemStatus::Stop;
         while (running) {
-            running = runFrame(editor.runList);
             ++frame;
+            running = runFrame(editor.runList, [&] {
+                if (options.afterFrameStart) options.afterFrameStart(editor, frame);
+            });
             if (running && options.afterFrame) options.afterFrame(editor, frame);
             if (stoppedFromOutside()) running = false;
             if (options.frameLimit && frame >= *options.frameLimit) running = false;

@@ -78,7 +78,10 @@ struct EditorRunOptions {
     // Frames to run before stopping as after a close; empty runs until the window closes.
     std::optional<std::uint64_t> frameLimit;
     EditorSystemFactory makeEditorSystem;
-    // Called after every frame (tests drive keys and look at the picture here).
+    // Called in every frame after the frame start, where the window's events arrive (tests
+    // press keys here as the window would).
+    std::function<void(EditorComposition&, std::uint64_t frame)> afterFrameStart;
+    // Called after every frame (tests look at the picture here).
     std::function<void(EditorComposition&, std::uint64_t frame)> afterFrame;
     // Called once the start-up data is loaded, before the first frame.
     std::function<void(EditorComposition&)> afterStart;

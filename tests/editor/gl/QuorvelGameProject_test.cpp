@@ -36,13 +36,17 @@ struct Picture {
     }
 };
 
-// What the window shows: the front buffer, the frame just presented.
-Picture readWindow(const EditorGL::GraphicsSystem& graphics) {
+// What the window shows in the state the frame left: the frame's draw again (with the
+// overlay's records when it is on), read back before it is presented.
+Picture readWindow(Editor::EditorComposition& editor) {
+    const EditorGL::GraphicsSystem& graphics = *editor.graphics;
+    if (editor.overlay->m_enabled) editor.overlay->update();
+    editor.graphics->renderGraphics();
     Picture picture;
     glfwGetFramebufferSize(graphics.m_window, &picture.width, &picture.height);
     picture.rgb.resize(static_cast<std::size_t>(picture.width * picture.height * 3));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_FRONT);
+    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, picture.width, picture.height, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
     return picture;
 }
@@ -83,14 +87,14 @@ TEST_F(EditorProgram, RunsASetNumberOfFramesShowingTheGameplayScene) {
     options.afterFrame = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
         frames = frame;
         if (frame != 3) return;
-        shown = readWindow(*editor.graphics);
+        shown = readWindow(editor);
         editor.entities->getTable<PlayerComponent>()->forEach([&](Core::EntityId, PlayerComponent&) {
             ++players;
             return false;
         });
     };
     EXPECT_EQ(Editor::runEditor(options), Editor::ExitStatus::success);
-    EXPECT_EQ(frames, 3u);  // the fourth frame ends the run before its hook
+    EXPECT_EQ(frames, 4u);
     EXPECT_EQ(players, 1u);
     ASSERT_EQ(shown.width, 900);
     ASSERT_EQ(shown.height, 900);
@@ -134,11 +138,11 @@ TEST_F(EditorProgram, TheCollisionOverlayOutlinesTheStationsWhereTheirCollidersA
     glm::ivec2 customer{};
     options.afterFrame = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
         if (frame == 2) {
-            before = readWindow(*editor.graphics);
+            before = readWindow(editor);
             editor.overlay->m_enabled = true;
         }
         if (frame == 4) {
-            after = readWindow(*editor.graphics);
+            after = readWindow(editor);
             // The drink station stands at (0, -0.1) with a 0.45 square collider.
             leftEdge = pixelOf({-0.225f, -0.1f}, *editor.graphics);
             customer = pixelOf({-0.7f, 0.75f}, *editor.graphics);
@@ -164,14 +168,14 @@ TEST_F(EditorProgram, KeyOneLoadsTheHundredThousandScene) {
     Picture before;
     Picture after;
     std::size_t loaded = 0;
+    options.afterFrameStart = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
+        if (frame == 3) Editor::keyCallback(editor.graphics->m_window, GLFW_KEY_1, 0, GLFW_PRESS, 0);
+        if (frame == 4) Editor::keyCallback(editor.graphics->m_window, GLFW_KEY_1, 0, GLFW_RELEASE, 0);
+    };
     options.afterFrame = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
-        if (frame == 2) {
-            before = readWindow(*editor.graphics);
-            Editor::keyCallback(editor.graphics->m_window, GLFW_KEY_1, 0, GLFW_PRESS, 0);
-        }
-        if (frame == 3) Editor::keyCallback(editor.graphics->m_window, GLFW_KEY_1, 0, GLFW_RELEASE, 0);
+        if (frame == 2) before = readWindow(editor);
         if (frame == 4) {
-            after = readWindow(*editor.graphics);
+            after = readWindow(editor);
             const auto scene = editor.archetypes->findScene("Data/snakeScene100k.json");
             loaded = scene && scene->m_loaded ? scene->m_objects.size() : 0;
         }
