@@ -57,9 +57,10 @@ std::filesystem::path writtenOutScene(std::int64_t entities) {
     for (std::int64_t i = 0; i < entities; ++i) {
         const double x = static_cast<double>(i % 997) / 997.0 * 2.6 - 1.3;
         const double y = static_cast<double>(i % 991) / 991.0 * 2.6 - 1.3;
-        out << (i == 0 ? "" : ",\n") << R"({"Name": "Snake ()" << i << R"()", "Archetype": "SnakeSegment", "Transform": )"
-            << R"([{"Type": "AddToEntity", "Data": {"Transform": {"Position": [)" << x << ", " << y
-            << R"(], "Scale": [0.12, 0.12], "Rotation": 0.1}}}]})";
+        out << (i == 0 ? "" : ",\n") << "{\"Name\": \"Snake (" << i
+            << ")\", \"Archetype\": \"SnakeSegment\", \"Transform\": [{\"Type\": \"AddToEntity\", \"Data\": "
+            << "{\"Transform\": {\"Position\": [" << x << ", " << y
+            << "], \"Scale\": [0.12, 0.12], \"Rotation\": 0.1}}}]}";
     }
     out << "\n]\n";
     return path;
