@@ -12,6 +12,7 @@
 
 #include "editor/EditorComposition.h"
 #include "editor/EditorInput.h"
+#include "engine/core/TimeChannels.h"
 #include "engine/services/input/InputState.h"
 #include "game/PlayerComponent.h"
 #include "tests/support/TempDirectory.h"
@@ -73,7 +74,10 @@ glm::ivec2 pixelOf(glm::vec2 world, const EditorGL::GraphicsSystem& graphics) {
 class EditorProgram : public ::testing::Test {
 protected:
     EditorProgram() : keepFolder(std::filesystem::current_path()) { options.workingFolder = editorFolder; }
-    ~EditorProgram() override { resetInputState(); }
+    ~EditorProgram() override {
+        resetInputState();
+        setTimeScale(0, 1.0);
+    }
 
     TestSupport::ScopedWorkingDirectory keepFolder;
     Editor::EditorRunOptions options;
@@ -136,6 +140,9 @@ TEST_F(EditorProgram, TheCollisionOverlayOutlinesTheStationsWhereTheirCollidersA
     Picture after;
     glm::ivec2 leftEdge{};
     glm::ivec2 customer{};
+    // The game clock stands still, so the sprites under the outlines show the same frame
+    // in both pictures however long the frames take.
+    options.afterStart = [](Editor::EditorComposition&) { setTimeScale(0, 0.0); };
     options.afterFrame = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
         if (frame == 2) {
             before = readWindow(editor);
@@ -160,7 +167,10 @@ TEST_F(EditorProgram, TheCollisionOverlayOutlinesTheStationsWhereTheirCollidersA
     EXPECT_FALSE(redNear(before, leftEdge));
     EXPECT_TRUE(redNear(after, leftEdge));
     // A circle collider is filled in green over what was there.
-    EXPECT_GT(after.at(customer.x, customer.y)[1], before.at(customer.x, customer.y)[1]);
+    const auto under = before.at(customer.x, customer.y);
+    const auto over = after.at(customer.x, customer.y);
+    EXPECT_GT(over[1], under[1]);
+    EXPECT_LE(over[0], under[0] * 0.4 + 2);
 }
 
 TEST_F(EditorProgram, KeyOneLoadsTheHundredThousandScene) {
