@@ -249,10 +249,11 @@ TEST_F(ImguiSystemTest, APropertyWindowWhoseValueIsGoneClosesInThatFrame)
 TEST_F(ImguiSystemTest, AWindowThatThrowsWithItsStacksOpenIsRecoveredAndTheOthersStillDraw)
 {
     int frames = 0;
+    std::string text;
     m_editor->addWindowFactory("Raw", [] { return std::unique_ptr<EditorWindow>(std::make_unique<RawThrowingWindow>()); });
     m_editor->addWindowFactory("Scoped",
                                [] { return std::unique_ptr<EditorWindow>(std::make_unique<ScopedThrowingWindow>()); });
-    addCounting("Counter", &frames);
+    addCounting("Counter", &frames, &text);
     m_editor->openWindow("Raw");
     m_editor->openWindow("Scoped");
     m_editor->openWindow("Counter");
@@ -264,6 +265,12 @@ TEST_F(ImguiSystemTest, AWindowThatThrowsWithItsStacksOpenIsRecoveredAndTheOther
     }
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(m_editor->recoveredFrameCount(), 3u) << "only the raw window needed recovering";
+    // The next window is not drawn inside what the raw one left open: its field has the
+    // style's own padding, not the one the raw window pushed.
+    std::optional<EditorUi::ProbedItem> field = findItem("##field");
+    ASSERT_TRUE(field);
+    EXPECT_FLOAT_EQ(field->m_max.y - field->m_min.y, ImGui::GetFontSize() + 2 * ImGui::GetStyle().FramePadding.y);
+    EXPECT_EQ(std::string(field->m_window), "Counter");
     // Each failure is logged once while it repeats, and shown in the status line.
     EXPECT_EQ(m_log.count("Window Raw failed: broken draw"), 1u);
     EXPECT_EQ(m_log.count("Window Scoped failed: listing failed"), 1u);

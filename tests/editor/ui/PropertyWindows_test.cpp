@@ -7,6 +7,12 @@
 
 #include "editor/ui/EditorWindows.h"
 #include "editor/ui/PropertyWindows.h"
+#include "editor/ui/TypeNames.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/services/gl/GraphicsComponent.h"
+#include "engine/services/gl/GraphicsRecords.h"
+#include "engine/services/text/TextRecords.h"
+#include "game/GameRecords.h"
 #include "engine/core/SubTexture.h"
 #include "engine/core/Transform.h"
 #include "engine/data/EntityRecord.h"
@@ -209,6 +215,39 @@ TEST_F(PropertyWindowsTest, DestroyingTheEntityClosesItsWindow)
     m_entities->destroyEntity(id);
     frame();
     EXPECT_TRUE(m_editor->propertyWindowNames().empty());
+}
+
+}  // namespace
+}  // namespace EditorTest
+
+namespace EditorTest {
+namespace {
+
+// The entity lists name a component by its registry entry and mark one without as "!!!":
+// every component the engine and the game keep in a container must have one.
+TEST(EditorTypeRegistry, EveryComponentTypeWithAContainerHasAnEntry)
+{
+    Core::EntityManager entities;
+    GL::registerGraphicsContainers(entities);
+    addDataModelContainers(entities);
+    addPhysicsContainers(entities);
+    registerTextContainers(entities);
+    addGameContainers(entities);
+    TransformSystem transforms(std::shared_ptr<Core::EntityManager>(&entities, [](Core::EntityManager*) {}));
+    std::vector<std::string> missing;
+    for (const auto& table : entities.tables()) {
+        if (typeRegistry().m_types.count(table.first) == 0) {
+            missing.push_back(readableTypeName(table.second->typeName()));
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+TEST(EditorTypeNames, AreShownDemangled)
+{
+    EXPECT_EQ(readableTypeName(typeid(Transform).name()), "Transform");
+    EXPECT_EQ(readableTypeName(typeid(GL::GraphicsComponent).name()), "GL::GraphicsComponent");
+    EXPECT_EQ(readableTypeName("not a mangled name"), "not a mangled name");
 }
 
 }  // namespace
