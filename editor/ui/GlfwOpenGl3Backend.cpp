@@ -1,5 +1,7 @@
 #include "editor/ui/GlfwOpenGl3Backend.h"
 
+#include <stdexcept>
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -7,6 +9,10 @@
 
 void GlfwOpenGl3Backend::init()
 {
+    m_window = m_windowSource ? m_windowSource() : nullptr;
+    if (m_window == nullptr) {
+        throw std::runtime_error("The editor needs the game window, which is not open");
+    }
     ImGui_ImplGlfw_InitForOpenGL(m_window, true);
     ImGui_ImplOpenGL3_Init();
     m_initialised = true;

@@ -9,6 +9,13 @@
 // widgets recorded (EditorActions), each in its own try/catch. Windows are kept in the order
 // they were opened, so the first property window, which takes the one library window
 // "###Properties", is always the oldest.
+//
+// Plugging it into a program: implement EditorView over the program's renderer and key
+// arrays, make the system with a GlfwOpenGl3Backend on the game window, register the
+// factories (EditorRegistration.h) and open "Toolbar" and "GameRender". Phase 0 must run after
+// the window is open; the back-ends must be shut down (phase 6 or shutdown()) while the
+// window still exists. The program's key callback forwards to ImGui_ImplGlfw_KeyCallback,
+// and its game rules treat the keyboard as idle while isTypingText() answers true.
 #pragma once
 
 #include <cstddef>
