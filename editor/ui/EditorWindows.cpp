@@ -466,6 +466,7 @@ void FileEditorWindow::drawListing()
         ImGui::TableSetColumnIndex(0);
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(fileName.c_str());
+        EditorUi::probeLastItem(fileName);
         ImGui::TableSetColumnIndex(1);
         if (entry.m_folder) {
             if (EditorUi::button(">")) {

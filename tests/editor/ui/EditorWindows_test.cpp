@@ -8,6 +8,7 @@
 
 #include "editor/ui/EditorWindows.h"
 #include "editor/ui/PropertyWindows.h"
+#include "engine/core/Logger.h"
 #include "engine/core/Transform.h"
 #include "engine/data/NameComponent.h"
 #include "tests/editor/ui/EditorUiFixture.h"
@@ -247,16 +248,44 @@ TEST(FileEditorPath, OneLevelUp)
 
 class FileEditorTest : public EditorWindowsTest {
 protected:
-    FileEditorTest() : m_working(m_files.path())
+    // The log file is opened before the working directory changes, or its Log folder would
+    // appear among the listed files.
+    FileEditorTest() : m_logFile(currentLogFilePath()), m_working(m_files.path())
     {
         m_files.write("bad.json", "[{\"Type\": ");
         m_files.write("level.JSON", "[]");
         m_files.write("x.json/inner.json", "[]");
         m_files.write("scene.json", R"([{"Name": "Chef", "Archetype": "ChefEntity"}])");
         m_files.write("zz.txt", "");
-        // Sorted: bad.json 0, level.JSON 1, scene.json 2, x.json 3, zz.txt 4.
     }
 
+    // Whether the row of the file or folder has a button with the label.
+    bool rowHas(const std::string& fileName, const std::string& label) const
+    {
+        std::optional<EditorUi::ProbedItem> row = findItem(fileName);
+        if (!row) {
+            ADD_FAILURE() << "no row for " << fileName;
+            return false;
+        }
+        return std::any_of(m_items.begin(), m_items.end(), [&](const EditorUi::ProbedItem& item) {
+            return item.m_label == label && item.m_path == row->m_path;
+        });
+    }
+
+    void clickInRow(const std::string& fileName, const std::string& label)
+    {
+        std::optional<EditorUi::ProbedItem> row = findItem(fileName);
+        ASSERT_TRUE(row) << "no row for " << fileName;
+        for (const EditorUi::ProbedItem& item : m_items) {
+            if (item.m_label == label && item.m_path == row->m_path) {
+                clickAt(centre(item));
+                return;
+            }
+        }
+        FAIL() << "no " << label << " in the row of " << fileName;
+    }
+
+    std::string m_logFile;
     TestSupport::ScopedWorkingDirectory m_working;
 };
 
@@ -264,13 +293,13 @@ TEST_F(FileEditorTest, OnlyRegularJsonFilesGetLoadButtons)
 {
     openWindow("File");
     showEditor();
-    EXPECT_TRUE(drawn("Archetype", "0"));
-    EXPECT_FALSE(drawn("Archetype", "1")) << "level.JSON: the ending is case-sensitive";
-    EXPECT_TRUE(drawn("Scene", "2"));
-    EXPECT_TRUE(drawn(">", "3"));
-    EXPECT_FALSE(drawn("Archetype", "3")) << "x.json is a folder";
-    EXPECT_FALSE(drawn(">", "4"));
-    EXPECT_FALSE(drawn("Archetype", "4"));
+    EXPECT_TRUE(rowHas("bad.json", "Archetype"));
+    EXPECT_TRUE(rowHas("bad.json", "Scene"));
+    EXPECT_FALSE(rowHas("level.JSON", "Archetype")) << "the ending is case-sensitive";
+    EXPECT_TRUE(rowHas("x.json", ">"));
+    EXPECT_FALSE(rowHas("x.json", "Archetype")) << "x.json is a folder";
+    EXPECT_FALSE(rowHas("zz.txt", ">"));
+    EXPECT_FALSE(rowHas("zz.txt", "Archetype"));
 }
 
 TEST_F(FileEditorTest, AMalformedFileShowsAnErrorLineAndTheNextLoadWorks)
@@ -279,12 +308,12 @@ TEST_F(FileEditorTest, AMalformedFileShowsAnErrorLineAndTheNextLoadWorks)
     openWindow("File");
     openWindow("Toolbar");
     showEditor();
-    click("Archetype", "0");
+    clickInRow("bad.json", "Archetype");
     EXPECT_NE(m_editor->actions().statusLine().find("Read archetype file"), std::string::npos);
     EXPECT_NE(m_editor->actions().statusLine().find("bad.json failed: "), std::string::npos);
     EXPECT_EQ(m_log.count("bad.json failed: "), 1u);
 
-    click("Scene", "2");
+    clickInRow("scene.json", "Scene");
     EXPECT_EQ(m_editor->actions().statusLine(), "");
     ASSERT_NE(m_archetypes->findScene("scene.json"), nullptr);
     EXPECT_EQ(m_archetypes->findScene("scene.json")->m_objects.count("Chef"), 1u);
@@ -294,19 +323,18 @@ TEST_F(FileEditorTest, FoldersAreEnteredAndLeftAndAFolderThatCannotBeListedIsOne
 {
     openWindow("File");
     showEditor();
-    click(">", "3");
-    frame();
-    EXPECT_TRUE(drawn("Archetype", "0")) << "inner.json of x.json";
-    EXPECT_FALSE(drawn("Scene", "2"));
+    clickInRow("x.json", ">");
+    EXPECT_TRUE(rowHas("inner.json", "Archetype"));
+    EXPECT_FALSE(drawn("scene.json"));
     click("<");
-    EXPECT_TRUE(drawn("Scene", "2"));
+    EXPECT_TRUE(rowHas("scene.json", "Scene"));
 
     typeInto("##input", "/missing");
     click("Go");
     EXPECT_FALSE(drawn("Archetype"));
     EXPECT_EQ(m_log.count("Cannot list"), 1u) << "logged once, not every frame";
     click("=");
-    EXPECT_TRUE(drawn("Scene", "2")) << "back in the working directory";
+    EXPECT_TRUE(rowHas("scene.json", "Scene")) << "back in the working directory";
 }
 
 }  // namespace
