@@ -35,12 +35,21 @@ namespace EffectsTest {
 // share that file, and would count each other's lines.
 class LogCapture : public TestSupport::LogCapture {
 public:
-    // The captured lines, one per line of text, for failure messages.
+    // The captured lines as the log file shows them, without the time: "<Warn> text".
     std::string text() const
     {
         std::string all;
-        for (const Line& line : lines()) all += line.level + " " + line.text + "\n";
+        for (const Line& line : lines()) all += "<" + line.level + "> " + line.text + "\n";
         return all;
+    }
+
+    // How often the fragment occurs in text(), so a level such as "<Error>" can be counted.
+    std::size_t count(const std::string& fragment) const
+    {
+        const std::string all = text();
+        std::size_t found = 0;
+        for (std::size_t at = all.find(fragment); at != std::string::npos; at = all.find(fragment, at + 1)) ++found;
+        return found;
     }
 };
 
