@@ -294,7 +294,15 @@ Core::SystemStatus focusSystem(FocusData* focus, ControlsState* controls, HoverS
     const glm::vec2 cursor(static_cast<float>(cursorX), static_cast<float>(cursorY));
     // Written with == so that a NaN counts as a move.
     const bool moved = !(cursor.x == focus->lastCursor.x && cursor.y == focus->lastCursor.y);
-    if (moved || focus->cursorMovedLastFrame) focus->focused = frame.hovered();
+    const std::optional<FocusId> hovered = frame.hovered();
+    if (moved || focus->cursorMovedLastFrame) {
+        focus->focused = hovered;
+    } else if (hovered && hovered != focus->lastHovered) {
+        // A button came under the resting cursor (the start screen's buttons slide in): it is
+        // the one a click means.
+        focus->focused = hovered;
+    }
+    focus->lastHovered = hovered;
     focus->cursorMovedLastFrame = moved;
     focus->lastCursor = cursor;
 

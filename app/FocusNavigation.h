@@ -51,6 +51,8 @@ struct FocusData {
     // The cursor moved in the previous frame. The hover flags are worked out before the
     // window's events are read, so the hover of a move is known one frame after it.
     bool cursorMovedLastFrame = false;
+    // The button under the cursor in the previous frame.
+    std::optional<FocusId> lastHovered;
 };
 
 struct Focusable {

@@ -172,6 +172,17 @@ TEST_F(FocusNavigationTest, TheMouseFocusesTheButtonItLandsOnEvenWhenTheHoverIsK
     frame();
     frame();
     EXPECT_EQ(focusedName(), "none");
+
+    // A button sliding under the resting cursor takes the focus, so a click there reaches it;
+    // keys still move the focus on while it stays there.
+    frame();
+    component<HoverComponent>(*layout[0]->m_id)->hovered = true;
+    frame();
+    EXPECT_EQ(focusedName(), "A");
+    frame({right});
+    EXPECT_EQ(focusedName(), "D");
+    frame({space});
+    EXPECT_EQ(clicks, std::vector<std::string>{"D"});
 }
 
 TEST_F(FocusNavigationTest, FocusNamesKeepTheirIdsAndBadRecordsAreRefused) {

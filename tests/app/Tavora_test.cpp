@@ -537,6 +537,7 @@ TEST_F(TavoraRunTest, AFirstRunIsFullscreenAndTheMouseClicksItsWayOut) {
     EXPECT_EQ(saved.value("Fullscreen", false), true);
     EXPECT_EQ(saved.value("Mute", true), false);
     EXPECT_EQ(savedBindings(), 17u);
+    EXPECT_EQ(log().find("<Error>"), std::string::npos) << log();
 }
 
 TEST_F(TavoraRunTest, AMissingSceneFileEndsTheRunNamingItAndTheSettingsAreSaved) {
