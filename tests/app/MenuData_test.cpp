@@ -11,6 +11,7 @@
 #include "app/GameComposition.h"
 #include "engine/core/FileReading.h"
 #include "engine/core/JsonHelpers.h"
+#include "engine/services/time/SceneTimer.h"
 #include "tests/app/MenuTestFixture.h"
 
 namespace {
@@ -20,6 +21,8 @@ const std::filesystem::path gameFolder = std::filesystem::path(TAVORA_TEST_DATA_
 class MenuDataTest : public MenuTest::MenuFixture {
 protected:
     MenuDataTest() : workingDirectory(gameFolder) {
+        // The level files' timers are defined among the later files.
+        registerSceneTimerRecord(*archetypes, std::make_shared<Core::TimingSystem>(entities, archetypes, nullptr, nullptr));
         archetypes->loadArchetypeFile("Data/basicArchetypes.json");
         archetypes->loadArchetypeFile("Data/LogoSceneArchetypes.json");
         for (const char* file : laterArchetypeFiles) archetypes->loadArchetypeFile(file);
