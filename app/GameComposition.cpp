@@ -5,15 +5,19 @@
 #include "app/MenuComponents.h"
 #include "app/OptionButtons.h"
 #include "app/TitleMenuAnimation.h"
+#include "game/CheatSystem.h"
+#include "game/CustomerSystem.h"
 #include "game/GameRecords.h"
+#include "game/PlayerControllerSystem.h"
 #include "game/ThermometerComponent.h"
+#include "game/WaveManager.h"
 
 const std::vector<const char*> laterArchetypeFiles = {
-    // The level rules' files join here: "Data/LevelBackgroundArchetypes.json" first, then
-    // after the first end-screen file "Data/gameplayArchetypes.json", and after the start
-    // screen's "Data/reviewArchetypes.json".
+    "Data/LevelBackgroundArchetypes.json",
     "Data/endScreenArchetypes.json",
+    "Data/gameplayArchetypes.json",
     "Data/startScreenArchetypes.json",
+    "Data/reviewArchetypes.json",
     "Data/bulletArchetypes.json",
     "Data/MascotArchetype.json",
     // Again: its definitions win over those of the files between.
@@ -49,12 +53,30 @@ void createGameSystems(GameSystems& game, const EngineSystems& engine,
         [gameplay = &game.gameplay] { return gameplay->countdownState(); }, controls);
 }
 
-void createGameplaySystems(GameplaySystems&, const EngineSystems&, const GameSystems&,
-                           const std::shared_ptr<Core::EntityManager>&, const std::shared_ptr<ArchetypeManager>&,
-                           ControlsState*) {
-    // The level rules' systems are made here: the customer system and the wave manager
-    // (whose countdownState, maxScore and level runner fill the fields beside them), then the
-    // player controller and the debug keys.
+void createGameplaySystems(GameplaySystems& gameplay, const EngineSystems& engine, const GameSystems& game,
+                           const std::shared_ptr<Core::EntityManager>& entities,
+                           const std::shared_ptr<ArchetypeManager>& archetypes, ControlsState* controls) {
+    const std::weak_ptr<ParticleSystem> particles = game.particles;
+    auto customers = std::make_shared<CustomerSystem>(
+        entities, engine.messages, archetypes, engine.sound, game.score, engine.transforms,
+        [particles](Core::EntityId entity, const std::string& effect) {
+            if (const auto system = particles.lock()) system->emitAt(entity, effect);
+        },
+        controls);
+    auto waves = std::make_shared<WaveManager>(entities, archetypes, customers, engine.timing, game.score,
+                                               game.reviews, engine.messages);
+    auto player = std::make_shared<PlayerControllerSystem>(entities, engine.messages, archetypes, engine.sound,
+                                                           game.score, engine.shake, controls);
+    // The thermometer is made after the record types; no debug key needs it.
+    gameplay.cheats = std::make_shared<CheatSystem>(entities, archetypes, engine.timing, player, engine.buttons,
+                                                    game.score, game.thermometer);
+    gameplay.playerController = player;
+    gameplay.customers = customers;
+    gameplay.waves = waves;
+    gameplay.levels = waves;
+    // Plain pointers: the composition holds the wave manager for as long as the menus ask.
+    gameplay.countdownState = [manager = waves.get()] { return manager->countdownState; };
+    gameplay.maxScore = [manager = waves.get()] { return manager->maxScore; };
 }
 
 void registerGameAndMenuRecords(ArchetypeManager& archetypes, const std::shared_ptr<Core::EntityManager>& entities,
@@ -136,7 +158,7 @@ Core::RunList buildGameRunList(const EngineSystems& engine, const GameSystems& g
         game.deletion,
         last,
     };
-    // Until the level rules join, their places stay empty.
+    // A program without a system (a test's composition) leaves its place empty.
     runList.erase(std::remove(runList.begin(), runList.end(), nullptr), runList.end());
     return runList;
 }

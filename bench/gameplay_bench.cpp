@@ -4,7 +4,11 @@
 //     player walking back and forth. Each reports ratio_to_empty_frame: its time over that
 //     of the same frame with only the player, measured in the same run.
 // Customers are kept happy (no mood ever ages), the score system's costliest path: every
-// frame it shows the happy face again on each of them.
+// frame it shows the happy face again on each of them. The customer system and the wave
+// manager walk every customer too; the wave manager runs no level, as between levels.
+//
+// The growth from 200 to 2,000 is the physics' contact test, which pairs every moving body
+// with every other body and every obstacle.
 //
 // The systems of a frame are the entries of GameplayWorld::frame, in run-list order; a
 // system joins the frame with one line there.
@@ -43,13 +47,16 @@
 #include "game/BulletPatternSystem.h"
 #include "game/CheatSystem.h"
 #include "game/CustomerComponent.h"
+#include "game/CustomerSystem.h"
 #include "game/DeleteObjectSystem.h"
 #include "game/GameRecords.h"
 #include "game/ParticleSystem.h"
+#include "game/ReviewSystem.h"
 #include "game/PlayerControllerSystem.h"
 #include "game/ScoreSystem.h"
 #include "game/ThermometerComponent.h"
 #include "game/ThermometerDisplayUiSystem.h"
+#include "game/WaveManager.h"
 
 namespace {
 
@@ -178,6 +185,8 @@ private:
         // No mood ever ages: every customer stays on the happy path.
         score->moodInterval = 1e9f;
         player = std::make_shared<PlayerControllerSystem>(entities, messages, archetypes, sound, score, shake, &controls);
+        auto customers = std::make_shared<CustomerSystem>(entities, messages, archetypes, sound, score, transforms,
+                                                          CustomerSystem::EffectAtEntity(), &controls);
         auto thermometer = std::make_shared<ThermometerDisplayUiSystem>(entities, archetypes, score, [] { return 100; });
         Clock::time_point now{};
         frame = {
@@ -189,6 +198,9 @@ private:
             player,
             std::make_shared<CheatSystem>(entities, archetypes, timing, player, buttons, score, thermometer),
             score,
+            customers,
+            std::make_shared<WaveManager>(entities, archetypes, customers, timing, score,
+                                          std::make_shared<ReviewSystem>(entities, archetypes), messages),
             std::make_shared<ParticleSystem>(entities, *archetypes, markedPositionLocator<ThermometerComponent>(entities), [] { return 0.5; },
                                              [now] { return now; }),
             std::make_shared<DeleteObjectSystem>(entities),

@@ -3,6 +3,7 @@
 // only actions the game registers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/GameComposition.h"
 #include "engine/core/FileReading.h"
 #include "engine/core/JsonHelpers.h"
+#include "engine/services/time/SceneTimer.h"
 #include "tests/app/MenuTestFixture.h"
 
 namespace {
@@ -20,6 +22,8 @@ const std::filesystem::path gameFolder = std::filesystem::path(TAVORA_TEST_DATA_
 class MenuDataTest : public MenuTest::MenuFixture {
 protected:
     MenuDataTest() : workingDirectory(gameFolder) {
+        // The level files' timers are defined among the later files.
+        registerSceneTimerRecord(*archetypes, std::make_shared<Core::TimingSystem>(entities, archetypes, nullptr, nullptr));
         archetypes->loadArchetypeFile("Data/basicArchetypes.json");
         archetypes->loadArchetypeFile("Data/LogoSceneArchetypes.json");
         for (const char* file : laterArchetypeFiles) archetypes->loadArchetypeFile(file);
@@ -55,6 +59,30 @@ TEST_F(MenuDataTest, EveryScreenBuildsAndHoldsTheObjectsTheFlowLooksUp) {
         }
     }
     EXPECT_TRUE(archetypes->hasArchetype("TimerTextEntity"));
+}
+
+// The customer system writes orders completed, dishes delivered and the best streak into
+// the three number texts; each row's caption must say which.
+TEST_F(MenuDataTest, EachEndScreenResultSitsBesideTheCaptionNamingWhatItCounts) {
+    const struct {
+        const char* number;
+        const char* caption;
+    } rows[] = {{"CSNumText", "Customers served"}, {"PSNumText", "Dishes delivered"}, {"HCNumText", "Best streak"}};
+    archetypes->loadScene(archetypes, std::string("Data/") + Scenes::endScreen, Scenes::endScreen, true);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.number);
+        const auto number = archetypes->getSceneObject<GameTest::HandlePointer>(std::string(Scenes::endScreen) + "=" + row.number);
+        const float numberY = component<Transform>(*(*number)->m_id)->m_pos.y;
+        std::vector<std::string> besideIt;
+        entities->getTable<TextComponent>()->forEach([&](Core::EntityId id, TextComponent& text) {
+            const Transform* place = component<Transform>(id);
+            if (id != *(*number)->m_id && !text.m_text.empty() && place != nullptr && std::abs(place->m_pos.y - numberY) < 0.05f) {
+                besideIt.push_back(text.m_text);
+            }
+            return false;
+        });
+        EXPECT_EQ(besideIt, std::vector<std::string>{row.caption});
+    }
 }
 
 TEST_F(MenuDataTest, EveryButtonNamesAnActionTheGameRegisters) {

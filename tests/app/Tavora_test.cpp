@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/TempDirectory.h"
@@ -555,6 +556,134 @@ TEST_F(TavoraRunTest, AMissingSceneFileEndsTheRunNamingItAndTheSettingsAreSaved)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_EQ(savedBindings(), 17u) << "the settings are saved whatever ended the run";
     EXPECT_EQ(savedSettings().value("Mute", false), true);
+}
+
+// Screen pixels of a box around a world position (half sizes in world units) that pass a test.
+template <class Test>
+std::size_t pixelsAround(const WindowArea& area, glm::vec2 centre, glm::vec2 halfSize, Test test) {
+    const std::pair<int, int> from = screenPointOf(area, centre.x - halfSize.x, centre.y + halfSize.y);
+    const std::pair<int, int> to = screenPointOf(area, centre.x + halfSize.x, centre.y - halfSize.y);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    std::size_t count = 0;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), from.first, from.second,
+                              static_cast<unsigned>(to.first - from.first), static_cast<unsigned>(to.second - from.second),
+                              AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        for (int y = 0; y < to.second - from.second; ++y) {
+            for (int x = 0; x < to.first - from.first; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                if (test(static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+                         static_cast<int>(pixel & 0xff))) {
+                    ++count;
+                }
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return count;
+}
+
+bool near(int value, int wanted) { return std::abs(value - wanted) <= 12; }
+
+// The countdown's pale yellow and the grade letter's dark red.
+bool countdownColour(int red, int green, int blue) { return near(red, 255) && near(green, 237) && near(blue, 178); }
+bool gradeColour(int red, int green, int blue) { return near(red, 115) && near(green, 26) && near(blue, 26); }
+
+// The mean x of the chef's white coat and hat over the floor (world y from -0.9 to 1.35).
+std::optional<double> whiteCentreX(const WindowArea& area) {
+    double sum = 0.0;
+    std::size_t count = 0;
+    const auto white = [](int red, int green, int blue) { return red > 246 && green > 246 && blue > 246; };
+    for (float x = -2.4f; x < 2.4f; x += 0.2f) {
+        const std::size_t here = pixelsAround(area, {x + 0.1f, 0.2f}, {0.1f, 1.1f}, white);
+        sum += static_cast<double>(here) * static_cast<double>(x + 0.1f);
+        count += here;
+    }
+    if (count == 0) return std::nullopt;
+    return sum / static_cast<double>(count);
+}
+
+TEST_F(TavoraRunTest, ThreeLevelsArePlayedFromTheMenusToTheirGradesAndBackToTheStartScreen) {
+    prepareGameFolder("");
+    startGame();
+    const WindowArea area = waitForTheLogo();
+    ASSERT_GT(area.width, 0);
+    press("space", "Loaded scene startScreenScene.json");
+    ASSERT_TRUE(moveFocusTo("StartPlay", "Down")) << log();
+    press("space", "Loaded scene gameplayScene.json");
+
+    // The countdown shows in the middle of the floor, then goes.
+    std::size_t countdownShown = 0;
+    const auto countdownEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < countdownEnd) {
+        countdownShown = std::max(countdownShown, pixelsAround(area, {0.0f, 0.2f}, {0.6f, 0.8f}, countdownColour));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GT(countdownShown, 400u) << "no countdown";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_LT(pixelsAround(area, {0.0f, 0.2f}, {0.6f, 0.8f}, countdownColour), countdownShown / 4)
+        << "the countdown stayed";
+    EXPECT_NE(output().find("Spawning wave 0"), std::string::npos) << output();
+    EXPECT_TRUE(waitForLog("Total Num of Customers for this wave: ")) << log();
+
+    // The chef walks left while the key is held.
+    const std::optional<double> before = whiteCentreX(area);
+    xdotool("keydown Left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    xdotool("keyup Left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::optional<double> after = whiteCentreX(area);
+    ASSERT_TRUE(before && after);
+    EXPECT_LT(*after, *before - 0.1) << "the chef did not walk left";
+
+    // Paused and resumed, then ended with the debug key.
+    press("Escape", "Loaded scene PauseMenuScene.json");
+    press("Escape", "Unloaded scene PauseMenuScene.json");
+    const auto endLevel = [&](const std::string& unloaded) {
+        const std::size_t ends = occurrences(log(), "Loaded scene EndScreenScene.json");
+        const std::size_t fanfares = occurrences(output(), "Playing sound: Fanfare");
+        xdotool("keydown Control_L");
+        tap("e");
+        xdotool("keyup Control_L");
+        EXPECT_TRUE(waitForLog("Loaded scene EndScreenScene.json", ends + 1)) << log();
+        EXPECT_TRUE(waitForLog("Unloaded scene " + unloaded)) << log();
+        EXPECT_TRUE(waitForLog("Loaded scene reviewScene.json", ends + 1)) << log();
+        // The reviews close with their button; the grade shows beside the results.
+        ASSERT_TRUE(moveFocusTo("ReviewClose", "Down")) << log();
+        press("space", "Action CloseReviews");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_GT(occurrences(output(), "Playing sound: Fanfare"), fanfares) << output();
+        EXPECT_GT(pixelsAround(area, {1.25f, 0.38f}, {0.3f, 0.3f}, gradeColour), 50u) << "no grade letter";
+        ASSERT_TRUE(moveFocusTo("EndNext", "Down")) << log();
+    };
+    endLevel("gameplayScene.json");
+    if (HasFatalFailure()) return;
+    const std::size_t waveStarts = occurrences(output(), "Spawning wave 0");
+    press("space", "Loaded scene levelTwo.json");
+    endLevel("levelTwo.json");
+    if (HasFatalFailure()) return;
+    press("space", "Loaded scene levelThree.json");
+    endLevel("levelThree.json");
+    if (HasFatalFailure()) return;
+    EXPECT_GT(occurrences(output(), "Spawning wave 0"), waveStarts) << output();
+    press("space", "Loaded scene startScreenScene.json");
+
+    ASSERT_TRUE(moveFocusTo("StartExit", "Up")) << log();
+    tap("space");
+    EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << errors();
+    EXPECT_EQ(savedBindings(), 17u);
+    const std::string statistics = contents(gameFolder() / "CustomerOut.csv");
+    EXPECT_EQ(statistics.rfind("Wave,Customer#,Seat#,Projectiles Thrown,Order start,Order end,Time waited\n", 0), 0u)
+        << statistics;
+    // Without a window manager the fullscreen window cannot be iconified when it loses the
+    // focus; the window library says so once. Nothing else may be an error.
+    std::istringstream lines(log());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("requires a WM that supports EWMH") != std::string::npos) continue;
+        EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+    }
 }
 
 // Runs that end in ways the player does not choose: from outside the program, or by its
