@@ -211,6 +211,19 @@ TEST_F(InGameEditor, ShownTheGameViewShowsTheOffScreenPictureZoomedByTheToolbarA
     ASSERT_GT(compared, 200u);
     EXPECT_GT(matching, compared * 95 / 100) << matching << " of " << compared;
 
+    // The target holds the whole scene the window held, only scaled to the view's size.
+    std::size_t sampled = 0;
+    std::size_t alike = 0;
+    for (int y = 3; y < target.height; y += 11) {
+        for (int x = 3; x < target.width; x += 11) {
+            ++sampled;
+            const int windowX = x * before.width / target.width;
+            const int windowY = y * before.height / target.height;
+            if (near(before.at(windowX, windowY), target.at(x, y), 24)) ++alike;
+        }
+    }
+    EXPECT_GT(alike, sampled * 3 / 4) << alike << " of " << sampled;
+
     EXPECT_FLOAT_EQ(scaleAfterZoom.x, scaleBefore.x * 1.2f);
     EXPECT_FLOAT_EQ(scaleAfterZoom.y, scaleBefore.y * 1.2f);
 
