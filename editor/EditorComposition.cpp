@@ -76,6 +76,10 @@ bool runFrame(const Core::RunList& runList, const std::function<void()>& afterFr
 }
 
 void shutDown(EditorComposition& editor) {
+    // The editor's back-ends delete their GL objects and give the window its callbacks
+    // back, which needs the window and its GL context; the graphics system, earlier in the
+    // run list, destroys both in this phase. Its own turn in the pass then does nothing.
+    if (editor.editorSystem) editor.editorSystem->run(Core::Phases::Shutdown);
     Core::runAllSystems(editor.runList, Core::Phases::Shutdown);
     editor.entities->clear();
     // Scenes and registrations hold the systems and the manager in cycles.

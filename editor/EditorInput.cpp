@@ -64,7 +64,9 @@ bool keyPressedThisFrame(int key) {
 }
 
 void inputFrameStart() {
-    if (keyPressedThisFrame(keyGraveAccent)) {
+    // A grave accent typed into an editor text field is text, not the switch.
+    const bool typing = keyboardCapture() && keyboardCapture()();
+    if (!typing && keyPressedThisFrame(keyGraveAccent)) {
         logMessage.log(inputsEnabled ? "Inputs Disabled!" : "Inputs Enabled!");
         inputsEnabled = !inputsEnabled;
     }

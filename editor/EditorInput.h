@@ -43,8 +43,9 @@ bool gameKeysEnabled();
 bool keyPressedThisFrame(int key);
 bool keyHeld(int key);
 
-// The top of each loop pass: the grave accent (pressed this frame) switches inputs off or
-// on with a log line, then the key array is copied into its last-frame copy.
+// The top of each loop pass: the grave accent (pressed this frame, and not typed into the
+// editor) switches inputs off or on with a log line, then the key array is copied into its
+// last-frame copy.
 void inputFrameStart();
 
 // The walking direction from W, A, S, D and the arrow keys, of length 1 or 0. Opposite

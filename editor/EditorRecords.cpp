@@ -1,11 +1,15 @@
 #include "editor/EditorRecords.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/core/JsonHelpers.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/data/ArchetypeInfo.h"
 #include "engine/data/ArchetypeManager.h"
 #include "engine/data/ChildComponent.h"
@@ -21,6 +25,30 @@
 namespace Editor {
 
 namespace {
+
+// The in-game editor lists and edits components through these records; a type without
+// one shows only as its name, marked as unknown.
+[[maybe_unused]] const bool editorTypesRegistered = [] {
+    registerTypeMetaData<CustomerComponent>(
+        "CustomerComponent",
+        {memberMetaData<float>("happinessTimer", offsetof(CustomerComponent, happinessTimer)),
+         memberMetaData<float>("timerMax", offsetof(CustomerComponent, timerMax)),
+         memberMetaData<std::vector<FoodType>>("order", offsetof(CustomerComponent, order)),
+         memberMetaData<std::int32_t>("orderSize", offsetof(CustomerComponent, orderSize)),
+         memberMetaData<std::int32_t>("patienceScalar", offsetof(CustomerComponent, patienceScalar)),
+         memberMetaData<bool>("isActive", offsetof(CustomerComponent, isActive)),
+         memberMetaData<bool>("isAttacking", offsetof(CustomerComponent, isAttacking)),
+         memberMetaData<std::int32_t>("attackType", offsetof(CustomerComponent, attackType)),
+         memberMetaData<float>("attackSpeed", offsetof(CustomerComponent, attackSpeed))});
+    registerTypeMetaData<InventoryComponent>(
+        "InventoryComponent", {memberMetaData<std::vector<FoodType>>("inventory", offsetof(InventoryComponent, inventory))});
+    registerTypeMetaData<HoverComponent>(
+        "HoverComponent", {memberMetaData<std::uint64_t>("taskIndex", offsetof(HoverComponent, taskIndex))});
+    registerTypeMetaData<DebugFlag>("DebugFlag", {});
+    registerTypeMetaData<EditorGL::GraphicsComponent>(
+        "GraphicsComponent", {memberMetaData<bool>("m_enabled", offsetof(EditorGL::GraphicsComponent, m_enabled))});
+    return true;
+}();
 
 using None = std::monostate;
 using EntityManagerPointer = std::shared_ptr<Core::EntityManager>;

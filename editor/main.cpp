@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "editor/EditorComposition.h"
+#include "editor/InGameEditor.h"
 #include "engine/core/Logger.h"
 #include "platform/ExecutablePath.h"
 
@@ -26,6 +27,7 @@ int main() {
     try {
         Editor::EditorRunOptions options;
         options.workingFolder = Platform::executableFolder();
+        options.makeEditorSystem = Editor::makeInGameEditor;
         return Editor::runEditor(options);
     } catch (const std::exception& error) {
         logCritical.log("Stopped by an error: ", error.what());

@@ -28,7 +28,13 @@ void GlfwOpenGl3Backend::render(ImDrawData* drawData, bool editorShown)
 {
     if (editorShown) {
         // The game is drawn into the off-screen target while the editor is shown, so nothing
-        // else clears the window behind the editor's windows.
+        // else clears the window behind the editor's windows. The viewport and the clear colour
+        // are the game's (the viewport the off-screen target's size) and its next frame is
+        // drawn with them: they are given back.
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLfloat clearColour[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
         int width = 0;
         int height = 0;
         glfwGetFramebufferSize(m_window, &width, &height);
@@ -36,6 +42,8 @@ void GlfwOpenGl3Backend::render(ImDrawData* drawData, bool editorShown)
         glViewport(0, 0, width, height);
         glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     }
     ImGui_ImplOpenGL3_RenderDrawData(drawData);
 }

@@ -70,6 +70,22 @@ TEST_F(EditorInput, GraveAccentHeldForManyFramesSwitchesInputsOnce) {
     EXPECT_EQ(log.count("Inputs Enabled!"), 1u);
 }
 
+TEST_F(EditorInput, GraveAccentTypedIntoTheEditorIsNoSwitch) {
+    TestSupport::LogCapture log;
+    bool typing = true;
+    Editor::setKeyboardCapture([&typing] { return typing; });
+    Editor::keyCallback(nullptr, GLFW_KEY_GRAVE_ACCENT, 0, GLFW_PRESS, 0);
+    Editor::inputFrameStart();
+    EXPECT_TRUE(inputsEnabled);
+    EXPECT_EQ(log.count("Inputs Disabled!"), 0u);
+    EXPECT_EQ(forwarded.size(), 1u) << "the editor still gets the key";
+
+    // Held on after the field lost the keyboard, it is no new press either.
+    typing = false;
+    Editor::inputFrameStart();
+    EXPECT_TRUE(inputsEnabled);
+}
+
 TEST_F(EditorInput, MoveVectorFromTheFixedKeys) {
     const float diagonal = 1.0f / std::sqrt(2.0f);
     struct Case {

@@ -5,7 +5,9 @@
 
 #include <stdexcept>
 
+#include "editor/EditorComposition.h"
 #include "editor/EditorRecords.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/data/ChildComponent.h"
 #include "game/FoodStation.h"
 #include "tests/editor/EditorTestFixture.h"
@@ -173,6 +175,16 @@ TEST_F(EditorRecordMakes, EntityDataInTheEditorFormsMakesTheEditorComponents) {
     EXPECT_EQ(component<Editor::HoverComponent>(id).taskIndex, 1u);
     EXPECT_EQ(component<Editor::InventoryComponent>(id).inventory, std::vector<FoodType>{FoodType::Drink});
     EXPECT_TRUE(component<Editor::CustomerComponent>(id).isActive);
+}
+
+// The in-game editor shows a component without a type record only as an unknown name.
+TEST(EditorTypeRecords, EveryContainerOfTheBuildHasOne) {
+    Core::EntityManager entities;
+    Editor::addEditorContainers(entities);
+    ASSERT_EQ(entities.tables().size(), 21u);
+    for (const auto& entry : entities.tables()) {
+        EXPECT_EQ(typeRegistry().m_types.count(entry.first), 1u) << entry.second->typeName();
+    }
 }
 
 }  // namespace
