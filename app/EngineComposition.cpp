@@ -62,27 +62,6 @@ void createInputAndPhysicsSystems(EngineSystems& systems, const std::shared_ptr<
     systems.input = std::make_shared<InputManager>(entities, systems.graphics);
 }
 
-Core::RunList buildRunList(const EngineSystems& systems, ControlsState* controls, const GameSlots& game) {
-    Core::RunList runList = {
-        systems.input,
-        systems.sound,
-        systems.hover,
-        systems.buttons,
-        systems.text,
-        systems.graphics,
-        systems.animation,
-        Core::makeSimpleSystem(updateControls, Core::Phases::Update, controls),
-        systems.shake,
-        systems.timing,
-        systems.physics,
-        systems.colliders,
-        systems.messages,
-    };
-    if (game.gameplay) runList.push_back(game.gameplay);
-    if (game.last) runList.push_back(game.last);
-    return runList;
-}
-
 void loadFirstData(const std::shared_ptr<ArchetypeManager>& archetypes) {
     loadArchetypeFileNamed(*archetypes, "Data/basicArchetypes.json");
     loadSceneNamed(archetypes, "Data/baseScene.json", "baseScene.json", true);

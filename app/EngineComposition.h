@@ -1,7 +1,8 @@
 // The engine half of the game program's composition: the component containers, the engine
-// systems with what each is built from, their record types, the run list, the first data,
+// systems with what each is built from, their record types, the first data,
 // the audio start-up and the saved settings. main walks these steps in order and adds the
-// game's own systems, actions and scenes between them.
+// game's own systems, actions and scenes between them (app/GameComposition.h), which also
+// builds the run list.
 #pragma once
 
 #include <memory>
@@ -57,20 +58,6 @@ void registerEngineRecords(ArchetypeManager& archetypes, const std::shared_ptr<C
 
 // The cursor hover, collision and input systems, made once the record types exist.
 void createInputAndPhysicsSystems(EngineSystems& systems, const std::shared_ptr<Core::EntityManager>& entities);
-
-// The places the game's systems take in the run list; empty entries are left out.
-struct GameSlots {
-    // Runs with the gameplay, after the frame's collisions have been posted.
-    std::shared_ptr<Core::StaticSystem> gameplay;
-    // Runs last in every phase.
-    std::shared_ptr<Core::StaticSystem> last;
-};
-
-// The order every phase runs the systems in. Input first, so its frame start precedes
-// every reader; the button and hover updates before the graphics system polls the
-// window; the controls right after that poll, so a key tapped within one poll still
-// counts as pressed; the text queued before the graphics system draws.
-Core::RunList buildRunList(const EngineSystems& systems, ControlsState* controls, const GameSlots& game);
 
 // The shared shaders, programs and meshes, then the frame lists the animations name.
 void loadFirstData(const std::shared_ptr<ArchetypeManager>& archetypes);

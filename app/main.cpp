@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/DataFileLoad.h"
-#include "app/DemoSystem.h"
 #include "app/EngineComposition.h"
+#include "app/GameComposition.h"
 #include "app/ProgramLifecycle.h"
 #include "engine/core/Logger.h"
 #include "engine/services/text/Font.h"
@@ -38,12 +38,6 @@ Core::SystemStatus stopWhenEndedFromOutside() {
     return Core::SystemStatus::Stop;
 }
 
-void registerGameActions(ButtonSystem& buttons, Core::SystemRunner& runner) {
-    // The runner lives in runGame's frame until after the loop; the action map is
-    // cleared before it goes.
-    buttons.registerAction("ExitGame", [runner = &runner](Core::EntityId) { runner->m_running = false; });
-}
-
 int runGame() {
     // Data/, Assets/ and Log/ lie next to the program.
     std::filesystem::current_path(Platform::executableFolder());
@@ -51,6 +45,7 @@ int runGame() {
 
     auto entities = std::make_shared<Core::EntityManager>();
     addEngineContainers(*entities);
+    addGameAndMenuContainers(*entities);
     auto archetypes = std::make_shared<ArchetypeManager>();
     // A long scene load stops part-way when the run is ended from outside.
     archetypes->setStopRequest([] { return Platform::terminationRequested() || Platform::gameWindowLost(); });
@@ -58,14 +53,18 @@ int runGame() {
     ControlsState controls(userData.Controls);
 
     EngineSystems systems;
+    // Held here until the end of runGame: systems keep plain pointers into it.
+    GameSystems game;
     createCoreSystems(systems, entities, archetypes);
+    createGameSystems(game, systems, entities, archetypes, &controls);
+    createGameplaySystems(game.gameplay, systems, game, entities, archetypes, &controls);
     registerEngineRecords(*archetypes, entities, systems);
+    registerGameAndMenuRecords(*archetypes, entities, systems, game);
     createInputAndPhysicsSystems(systems, entities);
-    auto demo = std::make_shared<DemoSystem>(entities, archetypes, &controls, systems.sound, systems.shake,
-                                             systems.timing);
+    createLaterGameSystems(game, systems, entities, archetypes);
 
     const auto outsideEnd = Core::makeSimpleSystem(stopWhenEndedFromOutside, Core::Phases::Update);
-    const Core::RunList runList = buildRunList(systems, &controls, GameSlots{demo, outsideEnd});
+    const Core::RunList runList = buildGameRunList(systems, game, &controls, &userData.Mute, entities, outsideEnd);
     Core::SystemRunner runner(runList, {Core::Phases::FrameStart, Core::Phases::Update, Core::Phases::Render,
                                         Core::Phases::Present});
     runner.enableProfiling();
@@ -79,11 +78,11 @@ int runGame() {
         loadFirstData(archetypes);
         Core::runAllSystems(runList, Core::Phases::AfterFirstLoad);
         startAudio(*systems.sound);
-        registerGameActions(*systems.buttons, runner);
-        demo->registerActions(*systems.buttons);
+        registerActions(*systems.buttons, game, runner);
         // Held for the whole run, so texts naming the font share one atlas as scenes come and go.
         loadDataFile(gameFont, [&] { font = FontHandle::acquire(gameFont); });
-        demo->load();
+        // The logo screen first; it leads to the start screen.
+        loadScreens(game);
         applySettings(userData, systems);
     };
     steps.loop = [&] {

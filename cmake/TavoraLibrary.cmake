@@ -29,7 +29,7 @@ endfunction()
 # One GoogleTest program per test folder, made of every *_test.cpp in it, with
 # the cases registered in CTest one by one.
 function(tavora_test_suite)
-  cmake_parse_arguments(ARG "" "NAME;DIRECTORY" "DEPENDS;LABELS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;DIRECTORY;TIMEOUT" "DEPENDS;LABELS;EXTRA_SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIRECTORY}/*_test.cpp")
   if(NOT sources)
     return()
@@ -43,11 +43,18 @@ function(tavora_test_suite)
     TAVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TAVORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TAVORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # TIMEOUT (seconds) replaces the test command's default for suites whose tests wait
+  # on their own deadlines: it must stay above the longest sum of those deadlines, so
+  # that a slow machine gets the test's own message instead of a bare kill.
+  set(timeout "")
+  if(ARG_TIMEOUT)
+    set(timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
   # NO_PRETTY_VALUES: CTest names carry the case's name, not a dump of its bytes
   # (which would include padding and differ from build to build).
   gtest_discover_tests(${ARG_NAME}
     NO_PRETTY_VALUES
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}"
+    PROPERTIES LABELS "${ARG_LABELS}" ${timeout}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -43,7 +43,9 @@ struct CustomerComponent {
     Core::EntityId seat = 0;
     // Total running time at arrival, in seconds.
     float orderStart = 0.0f;
-    std::int8_t number = 0;
+    // Counts on over the whole run (the statistics file numbers customers across levels),
+    // so it is wide enough never to wrap.
+    std::int32_t number = 0;
     // The first order is still to be placed.
     bool pending = false;
 };

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,12 @@ ArchetypeInfo plainComponentRecord(RecordReadFunction<Component, std::monostate>
     "NameComponent", {memberMetaData<std::string>("name", offsetof(NameComponent, name))});
 
 [[maybe_unused]] const bool colorComponentRegistered = registerTypeMetaData<ColorComponent>("ColorComponent", {});
+
+[[maybe_unused]] const bool taskComponentRegistered = registerTypeMetaData<TaskComponent>(
+    "TaskComponent", {memberMetaData<std::vector<Task>>("m_tasks", offsetof(TaskComponent, m_tasks))});
+
+[[maybe_unused]] const bool entityDeriveComponentRegistered =
+    registerTypeMetaData<EntityDeriveComponent>("EntityDeriveComponent", {});
 
 [[maybe_unused]] const bool animationComponentRegistered = registerTypeMetaData<AnimationComponent>(
     "AnimationComponent",

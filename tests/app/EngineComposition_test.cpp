@@ -1,8 +1,7 @@
-// The engine's composition without a window: the order the run list gives the systems,
-// the record types the data files need, and the release at the end of a run.
+// The engine's composition without a window: the record types the data files need, and the
+// release at the end of a run.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -24,47 +23,7 @@ protected:
     std::shared_ptr<Core::EntityManager> entities = std::make_shared<Core::EntityManager>();
     std::shared_ptr<ArchetypeManager> archetypes = std::make_shared<ArchetypeManager>();
     EngineSystems systems;
-    ControlsState controls{defaultBindings()};
 };
-
-TEST_F(EngineCompositionTest, TheRunListKeepsTheOrderTheSystemsRelyOn) {
-    const auto gameplay = Core::makeSimpleSystem([] { return Core::SystemStatus::Continue; }, Core::Phases::Update);
-    const auto last = Core::makeSimpleSystem([] { return Core::SystemStatus::Continue; }, Core::Phases::Update);
-    const Core::RunList runList = buildRunList(systems, &controls, GameSlots{gameplay, last});
-
-    const auto slot = [&](const std::shared_ptr<Core::StaticSystem>& system) {
-        return std::find(runList.begin(), runList.end(), system) - runList.begin();
-    };
-    const std::ptrdiff_t absent = static_cast<std::ptrdiff_t>(runList.size());
-    // The one entry the test did not make is the controls update.
-    std::ptrdiff_t controlsSlot = absent;
-    for (std::size_t index = 0; index < runList.size(); ++index) {
-        const auto& entry = runList[index];
-        const bool known = entry == systems.graphics || entry == systems.animation || entry == systems.sound ||
-                           entry == systems.buttons || entry == systems.text || entry == systems.timing ||
-                           entry == systems.messages || entry == systems.shake || entry == systems.hover ||
-                           entry == systems.colliders || entry == systems.physics || entry == systems.input ||
-                           entry == gameplay || entry == last;
-        if (!known) controlsSlot = static_cast<std::ptrdiff_t>(index);
-    }
-
-    EXPECT_EQ(runList.size(), 15u);
-    EXPECT_EQ(slot(systems.input), 0) << "its frame start precedes every reader of the input state";
-    EXPECT_EQ(slot(systems.transforms), absent) << "the transform system is a service, not a step";
-    // Hover and buttons look at the state the previous poll left; the graphics system polls.
-    EXPECT_LT(slot(systems.hover), slot(systems.buttons));
-    EXPECT_LT(slot(systems.buttons), slot(systems.graphics));
-    // Glyphs are queued in phase 4 before the graphics system draws them.
-    EXPECT_LT(slot(systems.text), slot(systems.graphics));
-    // The controls take a key tapped within one poll while it still reads as down.
-    EXPECT_GT(controlsSlot, slot(systems.graphics));
-    EXPECT_LT(controlsSlot, slot(gameplay));
-    EXPECT_EQ(slot(systems.animation), slot(systems.graphics) + 1);
-    EXPECT_LT(slot(systems.physics), slot(systems.colliders));
-    EXPECT_LT(slot(systems.colliders), slot(systems.messages));
-    EXPECT_LT(slot(systems.messages), slot(gameplay)) << "the game reads the frame's collisions";
-    EXPECT_EQ(slot(last), absent - 1);
-}
 
 TEST_F(EngineCompositionTest, EveryRecordTypeTheDataNamesIsRegistered) {
     for (const char* type :

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/TempDirectory.h"
@@ -177,7 +178,7 @@ protected:
     TestSupport::TempDirectory folder;
 };
 
-TEST_F(TavoraProgramTest, ShowsTheDemoSceneAndStopsCleanlyWhenAsked) {
+TEST_F(TavoraProgramTest, ShowsItsLogoScreenAndStopsCleanlyWhenAsked) {
     const auto output = folder.path() / "output.txt";
     const Child child = start(output);
     ASSERT_GT(child.pid, 0);
@@ -192,7 +193,7 @@ TEST_F(TavoraProgramTest, ShowsTheDemoSceneAndStopsCleanlyWhenAsked) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         colours = distinctColours();
     }
-    EXPECT_GE(colours, 12u) << "the window shows too few colours to be the drawn scene";
+    EXPECT_GE(colours, 12u) << "the window shows too few colours to be the drawn logo screen";
 
     kill(child.pid, SIGTERM);
     EXPECT_EQ(waitForExit(child, exitLimit), 0) << contents(output);
@@ -241,8 +242,8 @@ TEST_F(TavoraProgramTest, WithoutAUsableDisplayItSaysSoInOneLineAndFails) {
     }
 }
 
-// The demonstration: the program is driven as a player would drive it, with keys and
-// the mouse sent through the X server, and watched through its log and its picture.
+// The menus: the program is driven as a player would drive it, with keys and the mouse
+// sent through the X server, and watched through its log, its picture and its settings.
 
 // Where the game window lies on the screen.
 struct WindowArea {
@@ -278,36 +279,23 @@ std::pair<int, int> screenSize() {
     return size;
 }
 
-// Distinct colours and mean brightness (0 to 255) on a grid over the area.
-struct PictureSample {
-    std::size_t colours = 0;
-    double brightness = 0.0;
-};
-
-PictureSample samplePicture(const WindowArea& area) {
-    PictureSample sample;
+// Distinct colours on a grid over the area.
+std::size_t coloursIn(const WindowArea& area) {
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return sample;
+    if (display == nullptr) return 0;
+    std::size_t count = 0;
     XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
                               static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (image != nullptr) {
         std::set<unsigned long> colours;
-        double sum = 0.0;
-        std::size_t count = 0;
         for (int y = 0; y < area.height; y += 6) {
-            for (int x = 0; x < area.width; x += 6) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                colours.insert(pixel);
-                sum += static_cast<double>(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff)) / 3.0;
-                ++count;
-            }
+            for (int x = 0; x < area.width; x += 6) colours.insert(XGetPixel(image, x, y));
         }
-        sample.colours = colours.size();
-        sample.brightness = count == 0 ? 0.0 : sum / static_cast<double>(count);
+        count = colours.size();
         XDestroyImage(image);
     }
     XCloseDisplay(display);
-    return sample;
+    return count;
 }
 
 // The screen pixel of a world position: the program maps world units to the window
@@ -327,191 +315,31 @@ void movePointerTo(const std::pair<int, int>& point) {
     xdotool("mousemove --sync " + std::to_string(point.first) + " " + std::to_string(point.second));
 }
 
-// The game window's area once it shows the drawn demonstration scene; none after the
-// start limit.
+// A key as a player presses it: down for a few frames, then up.
+void tap(const std::string& key) {
+    xdotool("keydown " + key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    xdotool("keyup " + key);
+}
+
+// The game window's area once it shows a drawn picture; none after the start limit.
 std::optional<WindowArea> waitForTheDrawnScene() {
     const auto deadline = std::chrono::steady_clock::now() + startLimit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) return area;
+        if (std::optional<WindowArea> area = gameWindowArea(); area && coloursIn(*area) >= 12) return area;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return std::nullopt;
 }
 
-const std::filesystem::path logFolder = std::filesystem::path(TAVORA_BINARY_DIR) / "bin" / "Log";
-
-// Everything written to the run logs changed at or after `since`: tests running side by
-// side each start a program, and each looks for lines only its own actions write.
-std::string logWrittenSince(std::filesystem::file_time_type since) {
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(logFolder, error)) {
-        if (entry.last_write_time(error) >= since) text += contents(entry.path());
-    }
-    return text;
+std::size_t occurrences(const std::string& text, const std::string& fragment) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
+    return count;
 }
 
-// The log text once it holds `line`; empty after the time limit.
-std::string waitForLogLine(const std::string& line, std::filesystem::file_time_type since,
-                           std::chrono::seconds limit = stepLimit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string text = logWrittenSince(since);
-        if (text.find(line) != std::string::npos) return text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-class TavoraDemoTest : public TavoraProgramTest {
-protected:
-    void TearDown() override {
-        if (m_child.pid > 0 && waitpid(m_child.pid, nullptr, WNOHANG) == 0) {
-            kill(m_child.pid, SIGKILL);
-            waitpid(m_child.pid, nullptr, 0);
-        }
-    }
-
-    std::filesystem::path settingsFile() const { return folder.path() / "Tavora" / "UserData.json"; }
-
-    void writeSettings(const std::string& json) {
-        std::filesystem::create_directories(settingsFile().parent_path());
-        std::ofstream(settingsFile()) << json;
-    }
-
-    nlohmann::json savedSettings() const { return nlohmann::json::parse(contents(settingsFile())); }
-
-    // Starts the program and waits until its window shows the drawn demonstration scene.
-    WindowArea startAndWaitForTheScene() {
-        m_started = std::filesystem::file_time_type::clock::now();
-        m_child = start(folder.path() / "output.txt");
-        const auto deadline = std::chrono::steady_clock::now() + startLimit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (std::optional<WindowArea> area = gameWindowArea(); area && samplePicture(*area).colours >= 12) {
-                // A point over the floor, clear of the buttons: without a window manager the
-                // pointer decides which window gets the keys.
-                movePointerTo(screenPointOf(*area, -0.8f, -0.2f));
-                return *area;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        ADD_FAILURE() << "the demonstration scene never showed:\n" << contents(folder.path() / "output.txt");
-        return {};
-    }
-
-    std::string output() const { return contents(folder.path() / "output.txt"); }
-
-    // Moves the pointer onto a button and waits until the program has seen it there (the
-    // hover sound starts): the click that follows then lands on a hovered button however
-    // slowly the frames come.
-    void hoverOver(const std::pair<int, int>& point) {
-        const auto hovers = [this] {
-            const std::string text = output();
-            std::size_t count = 0;
-            for (std::size_t at = text.find("Playing sound: ButtonHover"); at != std::string::npos;
-                 at = text.find("Playing sound: ButtonHover", at + 1)) {
-                ++count;
-            }
-            return count;
-        };
-        const std::size_t before = hovers();
-        movePointerTo(point);
-        const auto deadline = std::chrono::steady_clock::now() + stepLimit;
-        while (hovers() == before && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        EXPECT_GT(hovers(), before) << "the program never saw the pointer on the button";
-    }
-
-    Child m_child;
-    std::filesystem::file_time_type m_started;
-};
-
-// Reads x of the last "Demo: the chef stopped at x y" line; NaN when there is none.
-float lastChefStopX(const std::string& log) {
-    const std::string prefix = "Demo: the chef stopped at ";
-    const std::size_t at = log.rfind(prefix);
-    if (at == std::string::npos) return std::nanf("");
-    return std::stof(log.substr(at + prefix.size()));
-}
-
-TEST_F(TavoraDemoTest, SavedSettingsApplyAndTheSixActionsMoveAndChangeTheScene) {
-    writeSettings(R"({"Fullscreen": false, "Mute": true})");
-    const WindowArea area = startAndWaitForTheScene();
-    ASSERT_GT(area.width, 0);
-    EXPECT_EQ(area.width, 960) << "the saved windowed mode must hold";
-    EXPECT_EQ(area.height, 540);
-
-    // Right held walks the chef from the middle towards the right wall; Left then turns it back.
-    xdotool("keydown Right");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    xdotool("keyup Right");
-    std::string log = waitForLogLine("Demo: the chef stopped at ", m_started);
-    ASSERT_FALSE(log.empty()) << output();
-    const float afterRight = lastChefStopX(log);
-    EXPECT_GT(afterRight, 0.3f) << log;
-
-    xdotool("keydown a");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    xdotool("keyup a");
-    const auto walkedLeft = [&] {
-        const std::string text = logWrittenSince(m_started);
-        return text.rfind("Demo: the chef stopped at ") > text.find("Demo: the chef stopped at ");
-    };
-    const auto walkDeadline = std::chrono::steady_clock::now() + stepLimit;
-    while (!walkedLeft() && std::chrono::steady_clock::now() < walkDeadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_LT(lastChefStopX(logWrittenSince(m_started)), afterRight);
-
-    // Back switches the lights off: the whole picture darkens.
-    const double before = samplePicture(area).brightness;
-    xdotool("key Escape");
-    EXPECT_FALSE(waitForLogLine("Demo: Back switches the lights off", m_started).empty()) << output();
-    const auto deadline = std::chrono::steady_clock::now() + stepLimit;
-    double after = samplePicture(area).brightness;
-    while (after >= before * 0.8 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        after = samplePicture(area).brightness;
-    }
-    EXPECT_LT(after, before * 0.8);
-
-    xdotool("key space");
-    EXPECT_FALSE(waitForLogLine("Demo: Ok shakes the screen", m_started).empty()) << output();
-
-    ASSERT_TRUE(askGameWindowToClose());
-    EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << output();
-    const nlohmann::json saved = savedSettings();
-    EXPECT_EQ(saved.at("Fullscreen"), false);
-    EXPECT_EQ(saved.at("Mute"), true);
-    EXPECT_EQ(saved.at("Controls").size(), 17u) << "a file without bindings gets the default ones";
-}
-
-TEST_F(TavoraDemoTest, FirstRunIsFullscreenTheButtonRunsItsActionAndExitSavesTheSettings) {
-    const WindowArea area = startAndWaitForTheScene();
-    ASSERT_GT(area.width, 0);
-    EXPECT_EQ(std::make_pair(area.width, area.height), screenSize()) << "a first run starts fullscreen";
-
-    // "Click me" sits at (-1.85, -1.25) in the world, "Exit" at (2.1, -1.25).
-    hoverOver(screenPointOf(area, -1.85f, -1.25f));
-    xdotool("click 1");
-    EXPECT_FALSE(waitForLogLine("Demo: button clicked 1 time", m_started).empty()) << output();
-
-    hoverOver(screenPointOf(area, 2.1f, -1.25f));
-    xdotool("click 1");
-    EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << output();
-
-    ASSERT_TRUE(std::filesystem::exists(settingsFile()));
-    const nlohmann::json saved = savedSettings();
-    EXPECT_EQ(saved.at("Fullscreen"), true);
-    EXPECT_EQ(saved.at("Mute"), false);
-    EXPECT_EQ(saved.at("Controls").size(), 17u);
-}
-
-// Runs that end in ways the player does not choose: from outside the program, or by its
-// own data. Each runs a copy of the game folder, so its data can be broken and its log
-// read alone.
-class TavoraEndingTest : public TavoraProgramTest {
+// Runs of the game from a copy of the built game folder, with its own log folder.
+class TavoraRunTest : public TavoraProgramTest {
 protected:
     void TearDown() override {
         if (m_child.pid > 0 && waitpid(m_child.pid, nullptr, WNOHANG) == 0) {
@@ -523,9 +351,8 @@ protected:
     std::filesystem::path gameFolder() const { return folder.path() / "game"; }
     std::filesystem::path settingsFile() const { return folder.path() / "Tavora" / "UserData.json"; }
 
-    // A fresh copy of the built game, and settings without bindings: saved settings then
-    // hold the default ones.
-    void prepareGameFolder() {
+    // A fresh copy of the built game; settings as given (none when empty).
+    void prepareGameFolder(const std::string& settings) {
         const std::filesystem::path built = std::filesystem::path(program).parent_path();
         std::filesystem::remove_all(gameFolder());
         std::filesystem::create_directories(gameFolder());
@@ -534,8 +361,11 @@ protected:
         if (linkError) std::filesystem::copy_file(program, gameFolder() / "Tavora");
         std::filesystem::copy(built / "Data", gameFolder() / "Data", std::filesystem::copy_options::recursive);
         std::filesystem::create_directory_symlink(built / "Assets", gameFolder() / "Assets");
-        std::filesystem::create_directories(settingsFile().parent_path());
-        std::ofstream(settingsFile()) << R"({"Fullscreen": false, "Mute": true})";
+        std::filesystem::remove_all(settingsFile().parent_path());
+        if (!settings.empty()) {
+            std::filesystem::create_directories(settingsFile().parent_path());
+            std::ofstream(settingsFile()) << settings;
+        }
     }
 
     void startGame() {
@@ -544,6 +374,7 @@ protected:
     }
 
     std::string errors() const { return contents(folder.path() / "errors.txt"); }
+    std::string output() const { return contents(folder.path() / "output.txt"); }
 
     std::string log() const {
         std::string text;
@@ -554,13 +385,310 @@ protected:
         return text;
     }
 
+    // True once the log holds the line `count` times.
+    bool waitForLog(const std::string& line, std::size_t count = 1, std::chrono::seconds limit = stepLimit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (occurrences(log(), line) >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // The focus name of the last "Focus on" line.
+    std::string focused() const {
+        const std::string text = log();
+        const std::size_t at = text.rfind("Focus on ");
+        if (at == std::string::npos) return {};
+        const std::size_t from = at + 9;
+        return text.substr(from, text.find('\n', from) - from);
+    }
+
+    // Presses the key until the named button holds the focus, waiting for each move.
+    bool moveFocusTo(const std::string& name, const std::string& key) {
+        for (int presses = 0; presses < 8; ++presses) {
+            if (focused() == name) return true;
+            const std::size_t moves = occurrences(log(), "Focus on ");
+            tap(key);
+            waitForLog("Focus on ", moves + 1, std::chrono::seconds(20));
+        }
+        return focused() == name;
+    }
+
+    void press(const std::string& key, const std::string& expectedLogLine) {
+        const std::size_t before = occurrences(log(), expectedLogLine);
+        tap(key);
+        EXPECT_TRUE(waitForLog(expectedLogLine, before + 1)) << expectedLogLine << "\n" << log();
+    }
+
+    nlohmann::json savedSettings() const { return nlohmann::json::parse(contents(settingsFile()), nullptr, false); }
+
     std::size_t savedBindings() const {
-        const nlohmann::json saved = nlohmann::json::parse(contents(settingsFile()), nullptr, false);
+        const nlohmann::json saved = savedSettings();
         return saved.is_object() && saved.contains("Controls") ? saved["Controls"].size() : 0;
+    }
+
+    // Moves the pointer onto a button and waits until the program has seen it there (the
+    // hover sound starts).
+    void hoverOver(const std::pair<int, int>& point) {
+        const std::size_t before = occurrences(output(), "Playing sound: ButtonHover");
+        movePointerTo(point);
+        const auto deadline = std::chrono::steady_clock::now() + stepLimit;
+        while (occurrences(output(), "Playing sound: ButtonHover") == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_GT(occurrences(output(), "Playing sound: ButtonHover"), before) << "the program never saw the pointer";
+    }
+
+    // The window, once the logo screen shows; the pointer rests in its corner, over no button
+    // (without a window manager the pointer decides which window gets the keys).
+    WindowArea waitForTheLogo() {
+        const std::optional<WindowArea> area = waitForTheDrawnScene();
+        if (!area) {
+            ADD_FAILURE() << "the game never drew its screen:\n" << errors();
+            return {};
+        }
+        movePointerTo({area->x + area->width - 8, area->y + 8});
+        EXPECT_TRUE(waitForLog("Loaded scene LogoScene.json")) << log();
+        return *area;
     }
 
     Child m_child;
 };
+
+TEST_F(TavoraRunTest, KeysWorkEveryMenuToggleTheOptionsAndExitSavesTheSettingsAsChosen) {
+    prepareGameFolder(R"({"Fullscreen": false, "Mute": false})");
+    startGame();
+    const WindowArea area = waitForTheLogo();
+    ASSERT_GT(area.width, 0);
+    EXPECT_EQ(std::make_pair(area.width, area.height), std::make_pair(960, 540)) << "the saved windowed mode holds";
+    EXPECT_NE(output().find("Playing sound: game_loop on channel group: GameLoopGroup"), std::string::npos) << output();
+
+    press("space", "Loaded scene startScreenScene.json");
+    EXPECT_TRUE(waitForLog("Unloaded scene LogoScene.json"));
+
+    // The level select and back.
+    ASSERT_TRUE(moveFocusTo("StartLevels", "Down")) << log();
+    press("space", "Loaded scene LevelSelectScene.json");
+    ASSERT_TRUE(moveFocusTo("SelectBack", "Down")) << log();
+    press("space", "Action ReturnFromSelect");
+    EXPECT_TRUE(waitForLog("Loaded scene startScreenScene.json", 2)) << log();
+
+    // The options: mute on, fullscreen on, closed with its own button.
+    ASSERT_TRUE(moveFocusTo("StartOptions", "Down")) << log();
+    press("space", "Loaded scene OptionsScreenScene.json");
+    ASSERT_TRUE(moveFocusTo("OptionsMute", "Down")) << log();
+    press("space", "Suspended fmod");
+    ASSERT_TRUE(moveFocusTo("OptionsFullscreen", "Up")) << log();
+    tap("space");
+    const auto deadline = std::chrono::steady_clock::now() + stepLimit;
+    std::optional<WindowArea> now = gameWindowArea();
+    while (now && now->width == 960 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        now = gameWindowArea();
+    }
+    ASSERT_TRUE(now);
+    EXPECT_EQ(std::make_pair(now->width, now->height), screenSize()) << "the window covers the screen";
+    movePointerTo({now->x + now->width - 8, now->y + 8});
+    // "Back" closes no overlay on the menus.
+    tap("Escape");
+    ASSERT_TRUE(moveFocusTo("OptionsClose", "Down")) << log();
+    press("space", "Unloaded scene OptionsScreenScene.json");
+
+    // How to play and the credits, each closed again.
+    ASSERT_TRUE(moveFocusTo("StartHowToPlay", "Down")) << log();
+    press("space", "Loaded scene HowToPlayScene.json");
+    ASSERT_TRUE(moveFocusTo("HowToPlayClose", "Down")) << log();
+    press("space", "Unloaded scene HowToPlayScene.json");
+    ASSERT_TRUE(moveFocusTo("StartCredits", "Down")) << log();
+    press("space", "Loaded scene CreditsScene.json");
+    ASSERT_TRUE(moveFocusTo("CreditsClose", "Down")) << log();
+    press("space", "Unloaded scene CreditsScene.json");
+
+    ASSERT_TRUE(moveFocusTo("StartExit", "Down")) << log();
+    tap("space");
+    EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << errors();
+    const nlohmann::json saved = savedSettings();
+    EXPECT_EQ(saved.value("Fullscreen", false), true);
+    EXPECT_EQ(saved.value("Mute", false), true);
+    EXPECT_EQ(savedBindings(), 17u);
+    const std::string text = log();
+    EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+    // The log's first line, naming the file, is written at the highest level; no other may be.
+    EXPECT_EQ(occurrences(text, "!!CRITICAL!!"), occurrences(text, "Created log file")) << text;
+    EXPECT_TRUE(waitForLog("Action ExitGame"));
+}
+
+TEST_F(TavoraRunTest, AFirstRunIsFullscreenAndTheMouseClicksItsWayOut) {
+    prepareGameFolder("");
+    startGame();
+    const WindowArea area = waitForTheLogo();
+    ASSERT_GT(area.width, 0);
+    EXPECT_EQ(std::make_pair(area.width, area.height), screenSize()) << "a first run starts fullscreen";
+    EXPECT_NE(log().find("Using default UserData"), std::string::npos) << log();
+
+    // The logos go by themselves after ten seconds.
+    EXPECT_TRUE(waitForLog("Loaded scene startScreenScene.json", 1, startLimit)) << log();
+    // "Exit" rests at (-1.55, -1.18) once the buttons have slid in.
+    hoverOver(screenPointOf(area, -1.55f, -1.18f));
+    xdotool("click 1");
+    EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << errors();
+    ASSERT_TRUE(std::filesystem::exists(settingsFile()));
+    const nlohmann::json saved = savedSettings();
+    EXPECT_EQ(saved.value("Fullscreen", false), true);
+    EXPECT_EQ(saved.value("Mute", true), false);
+    EXPECT_EQ(savedBindings(), 17u);
+    EXPECT_EQ(log().find("<Error>"), std::string::npos) << log();
+}
+
+TEST_F(TavoraRunTest, AMissingSceneFileEndsTheRunNamingItAndTheSettingsAreSaved) {
+    prepareGameFolder(R"({"Fullscreen": false, "Mute": true})");
+    std::filesystem::remove(gameFolder() / "Data/CreditsScene.json");
+    startGame();
+    ASSERT_GT(waitForTheLogo().width, 0);
+    press("Escape", "Loaded scene startScreenScene.json");
+    ASSERT_TRUE(moveFocusTo("StartCredits", "Up")) << log();
+    tap("space");
+    EXPECT_EQ(waitForExit(m_child, exitLimit), 1) << errors();
+    const std::string text = errors();
+    EXPECT_EQ(text.rfind("Tavora: Could not load ", 0), 0u) << text;
+    EXPECT_NE(text.find("Data/CreditsScene.json"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(savedBindings(), 17u) << "the settings are saved whatever ended the run";
+    EXPECT_EQ(savedSettings().value("Mute", false), true);
+}
+
+// Screen pixels of a box around a world position (half sizes in world units) that pass a test.
+template <class Test>
+std::size_t pixelsAround(const WindowArea& area, glm::vec2 centre, glm::vec2 halfSize, Test test) {
+    const std::pair<int, int> from = screenPointOf(area, centre.x - halfSize.x, centre.y + halfSize.y);
+    const std::pair<int, int> to = screenPointOf(area, centre.x + halfSize.x, centre.y - halfSize.y);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    std::size_t count = 0;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), from.first, from.second,
+                              static_cast<unsigned>(to.first - from.first), static_cast<unsigned>(to.second - from.second),
+                              AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        for (int y = 0; y < to.second - from.second; ++y) {
+            for (int x = 0; x < to.first - from.first; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                if (test(static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+                         static_cast<int>(pixel & 0xff))) {
+                    ++count;
+                }
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return count;
+}
+
+bool near(int value, int wanted) { return std::abs(value - wanted) <= 12; }
+
+// The countdown's pale yellow and the grade letter's dark red.
+bool countdownColour(int red, int green, int blue) { return near(red, 255) && near(green, 237) && near(blue, 178); }
+bool gradeColour(int red, int green, int blue) { return near(red, 115) && near(green, 26) && near(blue, 26); }
+
+// The mean x of the chef's white coat and hat over the floor (world y from -0.9 to 1.35).
+std::optional<double> whiteCentreX(const WindowArea& area) {
+    double sum = 0.0;
+    std::size_t count = 0;
+    const auto white = [](int red, int green, int blue) { return red > 246 && green > 246 && blue > 246; };
+    for (float x = -2.4f; x < 2.4f; x += 0.2f) {
+        const std::size_t here = pixelsAround(area, {x + 0.1f, 0.2f}, {0.1f, 1.1f}, white);
+        sum += static_cast<double>(here) * static_cast<double>(x + 0.1f);
+        count += here;
+    }
+    if (count == 0) return std::nullopt;
+    return sum / static_cast<double>(count);
+}
+
+TEST_F(TavoraRunTest, ThreeLevelsArePlayedFromTheMenusToTheirGradesAndBackToTheStartScreen) {
+    prepareGameFolder("");
+    startGame();
+    const WindowArea area = waitForTheLogo();
+    ASSERT_GT(area.width, 0);
+    press("space", "Loaded scene startScreenScene.json");
+    ASSERT_TRUE(moveFocusTo("StartPlay", "Down")) << log();
+    press("space", "Loaded scene gameplayScene.json");
+
+    // The countdown shows in the middle of the floor, then goes.
+    std::size_t countdownShown = 0;
+    const auto countdownEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < countdownEnd) {
+        countdownShown = std::max(countdownShown, pixelsAround(area, {0.0f, 0.2f}, {0.6f, 0.8f}, countdownColour));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GT(countdownShown, 400u) << "no countdown";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_LT(pixelsAround(area, {0.0f, 0.2f}, {0.6f, 0.8f}, countdownColour), countdownShown / 4)
+        << "the countdown stayed";
+    EXPECT_NE(output().find("Spawning wave 0"), std::string::npos) << output();
+    EXPECT_TRUE(waitForLog("Total Num of Customers for this wave: ")) << log();
+
+    // The chef walks left while the key is held.
+    const std::optional<double> before = whiteCentreX(area);
+    xdotool("keydown Left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    xdotool("keyup Left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::optional<double> after = whiteCentreX(area);
+    ASSERT_TRUE(before && after);
+    EXPECT_LT(*after, *before - 0.1) << "the chef did not walk left";
+
+    // Paused and resumed, then ended with the debug key.
+    press("Escape", "Loaded scene PauseMenuScene.json");
+    press("Escape", "Unloaded scene PauseMenuScene.json");
+    const auto endLevel = [&](const std::string& unloaded) {
+        const std::size_t ends = occurrences(log(), "Loaded scene EndScreenScene.json");
+        const std::size_t fanfares = occurrences(output(), "Playing sound: Fanfare");
+        xdotool("keydown Control_L");
+        tap("e");
+        xdotool("keyup Control_L");
+        EXPECT_TRUE(waitForLog("Loaded scene EndScreenScene.json", ends + 1)) << log();
+        EXPECT_TRUE(waitForLog("Unloaded scene " + unloaded)) << log();
+        EXPECT_TRUE(waitForLog("Loaded scene reviewScene.json", ends + 1)) << log();
+        // The reviews close with their button; the grade shows beside the results.
+        ASSERT_TRUE(moveFocusTo("ReviewClose", "Down")) << log();
+        press("space", "Action CloseReviews");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_GT(occurrences(output(), "Playing sound: Fanfare"), fanfares) << output();
+        EXPECT_GT(pixelsAround(area, {1.25f, 0.38f}, {0.3f, 0.3f}, gradeColour), 50u) << "no grade letter";
+        ASSERT_TRUE(moveFocusTo("EndNext", "Down")) << log();
+    };
+    endLevel("gameplayScene.json");
+    if (HasFatalFailure()) return;
+    const std::size_t waveStarts = occurrences(output(), "Spawning wave 0");
+    press("space", "Loaded scene levelTwo.json");
+    endLevel("levelTwo.json");
+    if (HasFatalFailure()) return;
+    press("space", "Loaded scene levelThree.json");
+    endLevel("levelThree.json");
+    if (HasFatalFailure()) return;
+    EXPECT_GT(occurrences(output(), "Spawning wave 0"), waveStarts) << output();
+    press("space", "Loaded scene startScreenScene.json");
+
+    ASSERT_TRUE(moveFocusTo("StartExit", "Up")) << log();
+    tap("space");
+    EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << errors();
+    EXPECT_EQ(savedBindings(), 17u);
+    const std::string statistics = contents(gameFolder() / "CustomerOut.csv");
+    EXPECT_EQ(statistics.rfind("Wave,Customer#,Seat#,Projectiles Thrown,Order start,Order end,Time waited\n", 0), 0u)
+        << statistics;
+    // Without a window manager the fullscreen window cannot be iconified when it loses the
+    // focus; the window library says so once. Nothing else may be an error.
+    std::istringstream lines(log());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("requires a WM that supports EWMH") != std::string::npos) continue;
+        EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+    }
+}
+
+// Runs that end in ways the player does not choose: from outside the program, or by its
+// own data.
+using TavoraEndingTest = TavoraRunTest;
 
 TEST_F(TavoraEndingTest, AWindowEndedByAnotherProgramEndsTheRunAsItsCloseDoes) {
     struct Case {
@@ -576,7 +704,7 @@ TEST_F(TavoraEndingTest, AWindowEndedByAnotherProgramEndsTheRunAsItsCloseDoes) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
-        prepareGameFolder();
+        prepareGameFolder(R"({"Fullscreen": false, "Mute": true})");
         startGame();
         ASSERT_TRUE(waitForTheDrawnScene()) << errors();
 
@@ -595,9 +723,9 @@ TEST_F(TavoraEndingTest, AWindowEndedByAnotherProgramEndsTheRunAsItsCloseDoes) {
 
 TEST_F(TavoraEndingTest, AStopRequestCutsALongLoadShortAndTheRunEndsInFull) {
     // A scene far too large to load in the time the test waits.
-    prepareGameFolder();
-    std::ofstream(gameFolder() / "Data/demo/integration-demo.json", std::ios::trunc)
-        << R"([{"Name": "Floor", "Archetype": "IntegrationDemoFloor", "Count": 5000000}])";
+    prepareGameFolder(R"({"Fullscreen": false, "Mute": true})");
+    std::ofstream(gameFolder() / "Data/LogoScene.json", std::ios::trunc)
+        << R"([{"Name": "Backdrop", "Archetype": "LogoBackdrop", "Count": 5000000}])";
     startGame();
 
     Display* display = XOpenDisplay(nullptr);
@@ -616,10 +744,10 @@ TEST_F(TavoraEndingTest, AStopRequestCutsALongLoadShortAndTheRunEndsInFull) {
 }
 
 TEST_F(TavoraEndingTest, ATruncatedStartUpFileIsNamedInOneLineAndTheRunStillEndsInFull) {
-    // An archetype file of the first data, and a scene the demonstration loads.
-    for (const char* file : {"Data/basicArchetypes.json", "Data/demo/integration-demo.json"}) {
+    // An archetype file of the first data, the first screen, and an archetype file after it.
+    for (const char* file : {"Data/basicArchetypes.json", "Data/LogoScene.json", "Data/PauseMenuArchetypes.json"}) {
         SCOPED_TRACE(file);
-        prepareGameFolder();
+        prepareGameFolder(R"({"Fullscreen": false, "Mute": true})");
         const std::string whole = contents(gameFolder() / file);
         std::ofstream(gameFolder() / file, std::ios::trunc) << whole.substr(0, whole.size() / 2);
         startGame();

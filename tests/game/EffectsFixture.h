@@ -16,6 +16,7 @@
 #include "game/DeleteObjectRecords.h"
 #include "game/ParticleRecords.h"
 #include "game/ProjectileRecords.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,39 +30,27 @@
 
 namespace EffectsTest {
 
-class LogCapture {
+// The log lines written while it lives, kept in memory through the logger's sink rather
+// than read back from the log file: test programs running side by side in the same second
+// share that file, and would count each other's lines.
+class LogCapture : public TestSupport::LogCapture {
 public:
-    LogCapture() : m_path(currentLogFilePath()), m_start(fileSize()) {}
-
+    // The captured lines as the log file shows them, without the time: "<Warn> text".
     std::string text() const
     {
-        std::ifstream in(m_path);
-        in.seekg(static_cast<std::streamoff>(m_start));
-        std::ostringstream contents;
-        contents << in.rdbuf();
-        return contents.str();
+        std::string all;
+        for (const Line& line : lines()) all += "<" + line.level + "> " + line.text + "\n";
+        return all;
     }
 
+    // How often the fragment occurs in text(), so a level such as "<Error>" can be counted.
     std::size_t count(const std::string& fragment) const
     {
         const std::string all = text();
         std::size_t found = 0;
-        for (std::size_t at = all.find(fragment); at != std::string::npos; at = all.find(fragment, at + 1)) {
-            ++found;
-        }
+        for (std::size_t at = all.find(fragment); at != std::string::npos; at = all.find(fragment, at + 1)) ++found;
         return found;
     }
-
-private:
-    std::uintmax_t fileSize() const
-    {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(m_path, error);
-        return error ? 0 : size;
-    }
-
-    std::string m_path;
-    std::uintmax_t m_start;
 };
 
 // Sets the frame time and the game clock's scale for one test, and puts both back.

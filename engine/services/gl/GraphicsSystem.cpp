@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/core/Logger.h"
@@ -18,8 +19,17 @@ namespace GL {
 
 namespace {
 
+// Without a window manager that knows full-screen windows, the window system cannot
+// minimise one that lost the focus, and says so; the game goes on unharmed.
+constexpr const char* iconifyNeedsWindowManager = "Iconification of full screen windows requires a WM";
+
 void glfwErrorCallback(int code, const char* description) {
-    logError.log("Error in glfw: [", code, "] - ", description != nullptr ? description : "");
+    const std::string text = description != nullptr ? description : "";
+    if (text.find(iconifyNeedsWindowManager) != std::string::npos) {
+        logWarn.log("Window system: ", text);
+        return;
+    }
+    logError.log("Error in glfw: [", code, "] - ", text);
 }
 
 void windowSizeCallback(GLFWwindow*, int width, int height) { glViewport(0, 0, width, height); }

@@ -6,6 +6,7 @@
 #include "engine/data/ArchetypeManager.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -174,6 +175,12 @@ void registerPhysicsTypeMetaData()
     ellipseMembers.push_back(memberMetaData<float>("radius", offsetIn(ellipse, ellipse.radius)));
     ellipseMembers.push_back(memberMetaData<float>("coefficients", offsetIn(ellipse, ellipse.coefficients)));
     registerTypeMetaData<ColliderEllipse>("ColliderEllipse", std::move(ellipseMembers));
+
+    const HoverComponent hover;
+    registerTypeMetaData<HoverComponent>(
+        "HoverComponent", {memberMetaData<std::optional<std::int32_t>>("Layer", offsetIn(hover, hover.Layer)),
+                           memberMetaData<bool>("hovered", offsetIn(hover, hover.hovered)),
+                           memberMetaData<bool>("Enabled", offsetIn(hover, hover.Enabled))});
 }
 
 // Placed here, with the records main always registers, so the linker keeps it.

@@ -1,0 +1,195 @@
+#include "editor/EditorComposition.h"
+
+#include <exception>
+#include <iostream>
+
+#include "editor/EditorComponents.h"
+#include "editor/EditorInput.h"
+#include "editor/EditorRecords.h"
+#include "editor/EditorSound.h"
+#include "engine/core/ComponentContainer.h"
+#include "engine/core/Logger.h"
+#include "engine/data/ChildComponent.h"
+#include "engine/data/NameComponent.h"
+#include "engine/data/Task.h"
+#include "engine/services/gl/AnimationSystem.h"
+#include "engine/services/gl/RandomComponent.h"
+#include "engine/services/input/InputState.h"
+#include "engine/services/physics/PhysicComponent.h"
+#include "game/FoodStation.h"
+#include "game/PlayerComponent.h"
+#include "platform/TerminationRequest.h"
+
+namespace Editor {
+
+namespace {
+
+template <class T>
+void dense(Core::EntityManager& entities) {
+    entities.getOrCreateTable<Core::ComponentTable<T>>();
+}
+
+template <class T>
+void sparse(Core::EntityManager& entities) {
+    entities.getOrCreateTable<Core::ComponentSparseTable<T>>();
+}
+
+// The file loads of the start-up, each in the order the data needs them.
+void loadFirstData(ArchetypeManager& archetypes, const std::shared_ptr<ArchetypeManager>& self) {
+    archetypes.loadArchetypeFile("Data/basicArchetypes.json");
+    archetypes.loadScene(self, "Data/baseScene.json", "baseScene.json", true);
+}
+
+void startAudio(SoundSystem& sound, std::ostream& out) {
+    sound.createChannelGroup("GameLoopGroup");
+    sound.playSound("game_loop", "GameLoopGroup");
+    setGroupLooping(sound, "GameLoopGroup", out);
+    setGroupVolume(sound, "GameLoopGroup", 0.1f, out);
+    sound.createChannelGroup("PickupGroup");
+    setGroupVolume(sound, "PickupGroup", 0.5f, out);
+    sound.createChannelGroup("DropGroup");
+    setGroupVolume(sound, "DropGroup", 0.5f, out);
+}
+
+void loadGameScenes(ArchetypeManager& archetypes, const std::shared_ptr<ArchetypeManager>& self) {
+    archetypes.loadArchetypeFile("Data/backgroundArchetypes.json");
+    archetypes.loadArchetypeFile("Data/gameplayArchetypes.json");
+    archetypes.loadScene(self, "Data/backgroundScene.json", "backgroundScene.json", false);
+    archetypes.loadScene(self, "Data/gameplayScene.json", "gameplayScene.json", false);
+}
+
+bool stoppedFromOutside() {
+    if (!Platform::terminationRequested()) return false;
+    logMessage.log("Asked to stop from outside; shutting down");
+    return true;
+}
+
+// One pass of the frame loop; false when it is to end.
+bool runFrame(const Core::RunList& runList, const std::function<void()>& afterFrameStart) {
+    inputFrameStart();
+    if (afterFrameStart) afterFrameStart();
+    for (Core::Phase phase : {Core::Phases::FrameStart, Core::Phases::Update, Core::Phases::Render,
+                              Core::Phases::Present}) {
+        if (Core::runAllSystems(runList, phase) == Core::SystemStatus::Stop) return false;
+    }
+    return true;
+}
+
+void shutDown(EditorComposition& editor) {
+    // The editor's back-ends delete their GL objects and give the window its callbacks
+    // back, which needs the window and its GL context; the graphics system, earlier in the
+    // run list, destroys both in this phase. Its own turn in the pass then does nothing.
+    if (editor.editorSystem) editor.editorSystem->run(Core::Phases::Shutdown);
+    Core::runAllSystems(editor.runList, Core::Phases::Shutdown);
+    editor.entities->clear();
+    // Scenes and registrations hold the systems and the manager in cycles.
+    editor.archetypes->shutdown();
+    setKeyForwarder({});
+    setKeyboardCapture({});
+}
+
+}  // namespace
+
+void addEditorContainers(Core::EntityManager& entities) {
+    dense<EditorGL::GraphicsComponent>(entities);
+    dense<ParentComponent>(entities);
+    dense<Transform>(entities);
+    dense<SubTexture>(entities);
+    dense<AnimationComponent>(entities);
+    dense<RandomComponent>(entities);
+    dense<ChildComponent>(entities);
+    dense<NameComponent>(entities);
+    dense<DebugFlag>(entities);
+    dense<CustomerComponent>(entities);
+    dense<PlayerComponent>(entities);
+    dense<InventoryComponent>(entities);
+    dense<FoodStationComponent>(entities);
+    sparse<TaskComponent>(entities);
+    sparse<HoverComponent>(entities);
+    sparse<DeriveComponent>(entities);
+    sparse<FoodFlagComponent>(entities);
+    dense<ColliderCircle>(entities);
+    dense<ColliderEllipse>(entities);
+    dense<ColliderRect>(entities);
+    dense<PhysicComponent>(entities);
+}
+
+EditorComposition composeEditor(const EditorSystemFactory& makeEditorSystem, std::ostream& out) {
+    EditorComposition editor;
+    editor.entities = std::make_shared<Core::EntityManager>();
+    addEditorContainers(*editor.entities);
+    editor.archetypes = std::make_shared<ArchetypeManager>();
+    editor.archetypes->setStopRequest([] { return Platform::terminationRequested(); });
+
+    const auto& entities = editor.entities;
+    editor.transforms = std::make_shared<TransformSystem>(entities);
+    editor.graphics = std::make_shared<EditorGL::GraphicsSystem>(entities, editor.transforms);
+    editor.animation = Core::makeSimpleSystem(animationSystemFunc, Core::Phases::Update, entities);
+    editor.sound = std::make_shared<SoundSystem>(entities);
+    editor.timing = std::make_shared<Core::TimingSystem>(entities, editor.archetypes, nullptr, editor.sound);
+    editor.cheats = std::make_shared<CheatSystem>(entities, editor.archetypes, out);
+    editor.overlay = std::make_shared<GameRenderCollisionOverlay>(entities, editor.archetypes);
+
+    registerEditorRecords(*editor.archetypes, RecordContexts{entities, editor.graphics, editor.sound});
+
+    editor.messages = std::make_shared<MessageSystem>(entities);
+    editor.player = std::make_shared<PlayerControllerSystem>(entities, editor.messages, editor.archetypes, editor.sound);
+    editor.hover = std::make_shared<HoverSystem>(entities, editor.graphics);
+    editor.customers = std::make_shared<CustomerSystem>(entities, editor.messages, editor.archetypes, editor.sound);
+    editor.colliders = std::make_shared<ColliderSystem>(entities, editor.transforms);
+    editor.physics = std::make_shared<PhysicsSystem>(entities, editor.transforms, editor.colliders, editor.messages);
+    if (makeEditorSystem) editor.editorSystem = makeEditorSystem(editor);
+
+    editor.runList = {editor.overlay, editor.graphics, editor.animation, editor.sound,  editor.timing,
+                      editor.hover,   editor.colliders, editor.physics,  editor.messages};
+    if (editor.editorSystem) editor.runList.push_back(editor.editorSystem);
+    editor.runList.push_back(editor.player);
+    editor.runList.push_back(editor.cheats);
+    editor.runList.push_back(editor.customers);
+    return editor;
+}
+
+int runEditor(const EditorRunOptions& options) {
+    if (!options.workingFolder.empty()) std::filesystem::current_path(options.workingFolder);
+    Platform::installTerminationRequest();
+    EditorComposition editor = composeEditor(options.makeEditorSystem, std::cout);
+
+    Core::runAllSystems(editor.runList, Core::Phases::Initialize);
+    if (editor.graphics->m_window == nullptr) {
+        // No window, no frame: the systems close what phase 0 did open.
+        std::cerr << "QuorvelGameProject: the window could not be opened (see the log)\n";
+        shutDown(editor);
+        return ExitStatus::startFailed;
+    }
+    installInputCallbacks(editor.graphics);
+    inputsEnabled = true;
+
+    int status = ExitStatus::success;
+    try {
+        loadFirstData(*editor.archetypes, editor.archetypes);
+        const Core::SystemStatus firstLoad = Core::runAllSystems(editor.runList, Core::Phases::AfterFirstLoad);
+        startAudio(*editor.sound, std::cout);
+        loadGameScenes(*editor.archetypes, editor.archetypes);
+        if (options.afterStart) options.afterStart(editor);
+        editor.timing->restartClock();
+        std::uint64_t frame = 0;
+        bool running = firstLoad != Core::SystemStatus::Stop;
+        while (running) {
+            ++frame;
+            running = runFrame(editor.runList, [&] {
+                if (options.afterFrameStart) options.afterFrameStart(editor, frame);
+            });
+            if (running && options.afterFrame) options.afterFrame(editor, frame);
+            if (stoppedFromOutside()) running = false;
+            if (options.frameLimit && frame >= *options.frameLimit) running = false;
+        }
+    } catch (const std::exception& error) {
+        logCritical.log("Stopped by an error: ", error.what());
+        std::cerr << "QuorvelGameProject: " << error.what() << '\n';
+        status = ExitStatus::error;
+    }
+    shutDown(editor);
+    return status;
+}
+
+}  // namespace Editor

@@ -1,0 +1,113 @@
+#include "editor/ui/ToolbarWindows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include <imgui.h>
+
+#include "editor/ui/EditorView.h"
+#include "editor/ui/ImguiScopes.h"
+#include "editor/ui/ImguiSystem.h"
+
+namespace {
+
+// GLFW key codes: this version of the library reads keys by the back-end's own codes.
+constexpr int keyLeftShift = 340;
+constexpr int keyEqual = 61;
+constexpr int keyMinus = 45;
+
+constexpr float zoomIn = 1.2f;
+constexpr float zoomOut = 0.8333333f;
+
+}  // namespace
+
+ToolbarEditorWindow::ToolbarEditorWindow(ImguiSystem& editor, EditorView& view, std::vector<ToolbarToggle> toggles)
+    : m_toggles(std::move(toggles)), m_editor(editor), m_view(view)
+{
+}
+
+bool ToolbarEditorWindow::draw()
+{
+    EditorUi::MainMenuBarScope bar;
+    if (!bar) {
+        return true;
+    }
+    if (EditorUi::MenuScope edit("Edit"); edit) {
+        EditorUi::checkbox("S", &m_editMode);
+    }
+    moveCamera();
+
+    if (EditorUi::MenuScope open("Open"); open) {
+        for (const std::string& name : m_editor.windowFactoryNames()) {
+            if (EditorUi::menuItem(name)) {
+                ImguiSystem& editor = m_editor;
+                m_editor.actions().post("Open window " + name, [&editor, name] { editor.openWindow(name); });
+            }
+        }
+    }
+    ImGui::Text("%8.2f", ImGui::GetIO().Framerate);
+
+    if (EditorUi::MenuScope toggles("Toggles"); toggles) {
+        for (std::size_t index = 0; index < m_toggles.size(); ++index) {
+            bool state = m_toggles[index].enabled;
+            EditorUi::checkbox(m_toggles[index].name, &state);
+            if (state != m_toggles[index].enabled) {
+                m_editor.actions().postGuarded("Switch " + m_toggles[index].name, lifetime(), [this, index, state] {
+                    ToolbarToggle& toggle = m_toggles[index];
+                    if (toggle.callback) {
+                        toggle.callback(state);
+                    }
+                    toggle.enabled = state;
+                });
+            }
+        }
+    }
+    const std::string& status = m_editor.actions().statusLine();
+    if (!status.empty()) {
+        ImGui::TextColored(ImVec4(1.0f, 0.4f, 0.4f, 1.0f), "%s", status.c_str());
+    }
+    return true;
+}
+
+void ToolbarEditorWindow::moveCamera()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    // In this version of the library the mouse position is already relative to the window.
+    const glm::vec2 position{io.MousePos.x, io.MousePos.y};
+    const bool valid = ImGui::IsMousePosValid();
+    // Typing "=" or "-" into a text field must not zoom.
+    if (m_editMode && ImGui::IsKeyDown(keyLeftShift) && !io.WantTextInput) {
+        glm::vec2& scale = m_view.worldScale();
+        glm::vec2& offset = m_view.cameraOffset();
+        if (ImGui::IsMouseDown(ImGuiMouseButton_Left) && valid && m_lastMouseValid) {
+            const std::array<int, 2> window = m_view.windowSize();
+            offset.x -= 2.0f * (position.x - m_lastMousePosition.x) / (scale.x * static_cast<float>(window[0]));
+            offset.y += 2.0f * (position.y - m_lastMousePosition.y) / (scale.y * static_cast<float>(window[1]));
+        }
+        if (ImGui::IsKeyPressed(keyEqual, true)) {
+            scale *= zoomIn;
+        }
+        if (ImGui::IsKeyPressed(keyMinus, true)) {
+            scale *= zoomOut;
+        }
+    }
+    m_lastMousePosition = position;
+    m_lastMouseValid = valid;
+}
+
+bool GameRenderWindow::draw()
+{
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.30f, display.y * 0.05f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(display.x * 0.39f, display.y * 0.62f), ImGuiCond_FirstUseEver);
+    EditorUi::StyleVarScope padding(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    EditorUi::WindowScope window("Game###GameRender", nullptr);
+    if (!window) {
+        return true;
+    }
+    const ImVec2 size = ImGui::GetContentRegionAvail();
+    m_view.resizeRenderTarget(std::max(1, static_cast<int>(size.x)), std::max(1, static_cast<int>(size.y)));
+    ImGui::Image(m_view.renderTexture(), size, ImVec2(0, 1), ImVec2(1, 0));
+    return true;
+}
