@@ -365,6 +365,13 @@ public:
 
     std::size_t size() const { return m_components.size(); }
 
+    // get without the virtual call and the optional: the id's component or null.
+    T* find(EntityId id)
+    {
+        auto found = m_components.find(id);
+        return found == m_components.end() ? nullptr : &found->second;
+    }
+
 private:
     std::vector<EntityId> snapshotIds() const
     {
@@ -568,7 +575,9 @@ class ComponentLookup {
 public:
     ComponentLookup() = default;
     explicit ComponentLookup(ComponentContainer<T>* container)
-        : m_container(container), m_dense(dynamic_cast<ComponentTable<T>*>(container))
+        : m_container(container),
+          m_dense(dynamic_cast<ComponentTable<T>*>(container)),
+          m_sparse(dynamic_cast<ComponentSparseTable<T>*>(container))
     {
     }
 
@@ -577,6 +586,9 @@ public:
     {
         if (m_dense != nullptr) {
             return m_dense->find(id);
+        }
+        if (m_sparse != nullptr) {
+            return m_sparse->find(id);
         }
         if (m_container == nullptr) {
             return nullptr;
@@ -588,6 +600,7 @@ public:
 private:
     ComponentContainer<T>* m_container = nullptr;
     ComponentTable<T>* m_dense = nullptr;
+    ComponentSparseTable<T>* m_sparse = nullptr;
 };
 
 } // namespace Core

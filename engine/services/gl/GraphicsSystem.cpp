@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
@@ -50,8 +51,9 @@ struct InstanceSources {
     Core::ComponentLookup<SubTexture> subTextures;
 };
 
-void fillInstance(InstanceData& instance, Core::EntityId id, const TransformSystem::WorldTransform& world,
-                  const InstanceSources& sources) {
+InstanceData makeInstance(Core::EntityId id, const TransformSystem::WorldTransform& world,
+                          const InstanceSources& sources) {
+    InstanceData instance;
     instance.x = world.position.x;
     instance.y = world.position.y;
     instance.rotation = world.rotation;
@@ -74,7 +76,11 @@ void fillInstance(InstanceData& instance, Core::EntityId id, const TransformSyst
         instance.b = c.b;
         instance.a = c.a;
     }
+    return instance;
 }
+
+// Marks a run whose material is not drawn: its sprites get no records.
+constexpr std::uint64_t notDrawn = ~std::uint64_t{0};
 
 }  // namespace
 
@@ -223,30 +229,25 @@ Core::SystemStatus GraphicsSystem::renderGraphics() {
 }
 
 void GraphicsSystem::queueInstances() {
-    Core::EntityManager& manager = *entityManager();
-    const auto subTextureTable = manager.findTable(Core::typeHashOf<SubTexture>());
-    const InstanceSources sources{
-        Core::ComponentLookup<RandomComponent>(&table<RandomComponent>()),
-        Core::ComponentLookup<ColorComponent>(&table<ColorComponent>()),
-        Core::ComponentLookup<SubTexture>(static_cast<Core::ComponentContainer<SubTexture>*>(subTextureTable.get()))};
     // Made at the first enabled sprite: with nothing to draw, missing transform
     // containers are no error.
-    std::optional<TransformSystem::Reader> transforms;
+    m_frameTransforms.reset();
 
     // Neighbouring sprites mostly share material and mesh: their batch is looked up once.
     ResourceId lastMaterial = 0;
     const MeshHandle* lastMesh = nullptr;
-    std::vector<InstanceData>* batch = nullptr;
-    table<GraphicsComponent>().each([&](Core::EntityId id, GraphicsComponent& graphics) {
+    Batch* batch = nullptr;
+    table<GraphicsComponent>().each([&](Core::EntityId, GraphicsComponent& graphics) {
         if (!graphics.m_enabled) return false;
         if (batch == nullptr || graphics.m_material.id() != lastMaterial || !(graphics.m_mesh == *lastMesh)) {
-            batch = &graphics.m_material.get().batchFor(graphics.m_mesh);
+            batch = &graphics.m_material.get().batchEntry(graphics.m_mesh);
             lastMaterial = graphics.m_material.id();
             lastMesh = &graphics.m_mesh;
+            m_spriteRuns.push_back(SpriteRun{batch, 0, 0});
         }
-        if (!transforms) transforms.emplace(*m_transformSystem);
-        const TransformSystem::WorldTransform world = transforms->world(id);
-        fillInstance(batch->emplace_back(), id, world, sources);
+        if (!m_frameTransforms) m_frameTransforms.emplace(*m_transformSystem);
+        ++batch->m_reserved;
+        ++m_spriteRuns.back().count;
         return false;
     });
 }
@@ -255,6 +256,7 @@ void GraphicsSystem::collectAndUpload() {
     auto& materials = ResourceCache<Material, MaterialKey>::instance();
     materials.forEach([this](ResourceId id, auto& entry) { m_drawOrder.emplace(entry.resource->m_layer, id); });
 
+    std::vector<Material*> laidOut;
     for (auto it = m_drawOrder.begin(); it != m_drawOrder.end();) {
         if (!materials.contains(it->second)) {
             m_unlinkedMaterials.erase(it->second);
@@ -263,7 +265,7 @@ void GraphicsSystem::collectAndUpload() {
         }
         Material& material = materials.get(it->second);
         if (material.m_program.get().linked()) {
-            material.collectBatches(m_instanceBuffer);
+            material.layoutBatches(m_instanceBuffer);
         } else {
             // Its sprites would be drawn with whichever program was current before.
             if (m_unlinkedMaterials.insert(it->second).second) {
@@ -271,11 +273,54 @@ void GraphicsSystem::collectAndUpload() {
                 logError.log("Material ", it->second, " is not drawn: its program (", program.m_vertex.m_filename,
                              ", ", program.m_fragment.m_filename, ") did not link");
             }
-            material.m_batches.clear();
+            for (auto& entry : material.m_batches) entry.second.m_next = notDrawn;
         }
+        laidOut.push_back(&material);
         ++it;
     }
-    m_instanceBuffer.upload();
+    for (SpriteRun& run : m_spriteRuns) {
+        run.first = run.batch->m_next;
+        if (run.first != notDrawn) run.batch->m_next += run.count;
+        run.batch = nullptr;
+    }
+    for (Material* material : laidOut) material->finishBatches();
+
+    m_instanceBuffer.upload([this](InstanceData* records) { writeSprites(records); });
+    m_spriteRuns.clear();
+    m_frameTransforms.reset();
+}
+
+void GraphicsSystem::writeSprites(InstanceData* records) {
+    Core::EntityManager& manager = *entityManager();
+    const auto subTextureTable = manager.findTable(Core::typeHashOf<SubTexture>());
+    const InstanceSources sources{
+        Core::ComponentLookup<RandomComponent>(&table<RandomComponent>()),
+        Core::ComponentLookup<ColorComponent>(&table<ColorComponent>()),
+        Core::ComponentLookup<SubTexture>(static_cast<Core::ComponentContainer<SubTexture>*>(subTextureTable.get()))};
+
+    auto run = m_spriteRuns.begin();
+    std::uint64_t inRun = 0;
+    if (m_frameTransforms) {
+        const TransformSystem::Reader& transforms = *m_frameTransforms;
+        table<GraphicsComponent>().each([&](Core::EntityId id, GraphicsComponent& graphics) {
+            if (!graphics.m_enabled) return false;
+            if (run == m_spriteRuns.end()) return true;
+            if (run->first != notDrawn) {
+                records[run->first + inRun] = makeInstance(id, transforms.world(id), sources);
+            }
+            if (++inRun == run->count) {
+                ++run;
+                inRun = 0;
+            }
+            return false;
+        });
+    }
+    // Sprites counted but no longer there (changed between the two calls) leave
+    // plain records behind rather than stale memory.
+    for (; run != m_spriteRuns.end(); ++run, inRun = 0) {
+        if (run->first == notDrawn) continue;
+        std::fill(records + run->first + inRun, records + run->first + run->count, InstanceData{});
+    }
 }
 
 void GraphicsSystem::drawMaterials() {

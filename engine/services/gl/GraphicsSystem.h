@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "engine/core/System.h"
+#include "engine/core/TransformSystem.h"
 #include "engine/services/gl/GraphicsComponent.h"
 #include "engine/services/gl/InstanceBuffer.h"
 #include "engine/services/gl/Material.h"
@@ -22,7 +25,6 @@
 struct GLFWwindow;
 struct RandomComponent;
 struct ColorComponent;
-class TransformSystem;
 
 namespace GL {
 
@@ -39,10 +41,13 @@ public:
     // Draws every enabled graphics component and the instances others queued (phase 4):
     // queueInstances, clear, collectAndUpload, drawMaterials.
     Core::SystemStatus renderGraphics();
-    // Adds one instance per enabled graphics component to its material.
+    // Adds one instance per enabled graphics component to its material: counts them,
+    // for collectAndUpload to write straight into the shared buffer.
     void queueInstances();
     // Fixes the draw order, moves every material's instances into the shared buffer and
     // uploads it. A material whose program did not link is skipped, with one Error line.
+    // The sprites' records are made here, from the components as they stand, for the
+    // sprites queueInstances counted: call the two one after the other.
     void collectAndUpload();
     // One program switch per live material, one instanced draw per mesh it has instances of.
     void drawMaterials();
@@ -73,7 +78,20 @@ public:
     double m_frameRateCap = 60.0;
 
 private:
+    // Writes the counted sprites' records into the laid-out buffer memory.
+    void writeSprites(InstanceData* records);
+
     std::chrono::steady_clock::time_point m_lastPresent{};
+
+    // The frame's enabled sprites in walk order, as runs of neighbours that share a
+    // batch; after the layout each run knows where its first record goes.
+    struct SpriteRun {
+        Batch* batch;
+        std::uint64_t count;
+        std::uint64_t first;
+    };
+    std::vector<SpriteRun> m_spriteRuns;
+    std::optional<TransformSystem::Reader> m_frameTransforms;
 };
 
 // Issues one material's draws: program, uniforms, texture, one instanced draw per mesh.

@@ -48,7 +48,31 @@ void InstanceBuffer::queue(const InstanceData* records, std::uint64_t count) {
     m_queuedRecords += count;
 }
 
-void InstanceBuffer::upload() {
+std::uint64_t InstanceBuffer::reserve(std::uint64_t count) {
+    const std::uint64_t first = queuedCount();
+    if (count == 0) return first;
+    m_queued.push_back(Range{nullptr, count});
+    m_queuedRecords += count;
+    return first;
+}
+
+// Copies the store and the queued records to `records`; the reserved ranges are left
+// to `fill`.
+void InstanceBuffer::writeQueued(InstanceData* records, const Fill& fill) const {
+    InstanceData* target = std::copy(m_instances.begin(), m_instances.end(), records);
+    bool reserved = false;
+    for (const Range& range : m_queued) {
+        if (range.records != nullptr) {
+            std::copy(range.records, range.records + range.count, target);
+        } else {
+            reserved = true;
+        }
+        target += range.count;
+    }
+    if (reserved && fill) fill(records);
+}
+
+void InstanceBuffer::upload(const Fill& fill) {
     const std::uint64_t n = queuedCount();
     if (n == 0) return;
     if (!m_created) {
@@ -66,21 +90,14 @@ void InstanceBuffer::upload() {
                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
     bool written = false;
     if (mapped != nullptr) {
-        auto* target = static_cast<InstanceData*>(mapped);
-        target = std::copy(m_instances.begin(), m_instances.end(), target);
-        for (const Range& range : m_queued) target = std::copy(range.records, range.records + range.count, target);
+        writeQueued(static_cast<InstanceData*>(mapped), fill);
         // False when the memory was lost meanwhile (a mode switch): written again below.
         written = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
     }
     if (!written) {
-        GLintptr offset = 0;
-        const auto put = [&offset](const InstanceData* records, std::uint64_t count) {
-            const auto bytes = static_cast<GLsizeiptr>(count * recordSize);
-            glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, records);
-            offset += bytes;
-        };
-        put(m_instances.data(), m_instances.size());
-        for (const Range& range : m_queued) put(range.records, range.count);
+        m_staging.resize(n);
+        writeQueued(m_staging.data(), fill);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * recordSize), m_staging.data());
     }
     m_instances.clear();
     m_queued.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/services/gl/InstanceData.h"
@@ -18,11 +19,17 @@ public:
     InstanceBuffer& operator=(const InstanceBuffer&) = delete;
 
     // Uploads the store, then the queued ranges, into the GL buffer (growing it when
-    // needed, writing straight into its mapped memory), and empties both.
-    void upload();
+    // needed, writing straight into its mapped memory), and empties both. With reserved
+    // ranges, `fill` is given the first record of the written memory and writes them
+    // there (it may be called again, on another copy, when the mapping fails).
+    using Fill = std::function<void(InstanceData* records)>;
+    void upload(const Fill& fill = {});
     // Queues `count` records that stay where they are until the next upload, which
     // copies them after the store and the ranges queued before.
     void queue(const InstanceData* records, std::uint64_t count);
+    // Reserves `count` records after the ones queued so far, written by the next
+    // upload's fill; returns the index of the first.
+    std::uint64_t reserve(std::uint64_t count);
     // Records the next upload will write: the store and the queued ranges. Records added
     // to the store after a range was queued would go before it: add them first.
     std::uint64_t queuedCount() const { return m_instances.size() + m_queuedRecords; }
@@ -34,7 +41,10 @@ public:
     // The capacity, in records, the buffer grows to when it must hold n records.
     static std::uint64_t grownCapacity(std::uint64_t n);
 
+    void writeQueued(InstanceData* records, const Fill& fill) const;
+
     std::vector<InstanceData> m_instances;
+    // A range without records is reserved room.
     struct Range {
         const InstanceData* records;
         std::uint64_t count;
@@ -44,6 +54,8 @@ public:
     unsigned int m_buffer = 0;
     bool m_created = false;
     std::uint64_t m_capacity = 0;
+    // Where the records go when the buffer cannot be mapped.
+    std::vector<InstanceData> m_staging;
     unsigned int m_usage = 35048;  // GL_DYNAMIC_DRAW
 };
 

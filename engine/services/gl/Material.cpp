@@ -22,23 +22,34 @@ void Material::addInstance(const MeshHandle& mesh, const InstanceData& instance)
     batchFor(mesh).push_back(instance);
 }
 
-std::vector<InstanceData>& Material::batchFor(const MeshHandle& mesh) {
+Batch& Material::batchEntry(const MeshHandle& mesh) {
     auto [entry, added] = m_batches.try_emplace(mesh);
     if (added && !m_spareBatches.empty()) {
-        entry->second = std::move(m_spareBatches.back());
-        entry->second.clear();
+        entry->second.m_records = std::move(m_spareBatches.back());
+        entry->second.m_records.clear();
         m_spareBatches.pop_back();
     }
     return entry->second;
 }
 
 void Material::collectBatches(InstanceBuffer& buffer) {
-    for (auto& [mesh, instances] : m_batches) {
+    layoutBatches(buffer);
+    finishBatches();
+}
+
+void Material::layoutBatches(InstanceBuffer& buffer) {
+    for (auto& [mesh, batch] : m_batches) {
         const std::uint64_t first = buffer.queuedCount();
-        buffer.queue(instances.data(), instances.size());
-        m_drawList.push_back(DrawEntry{mesh, first, static_cast<int>(instances.size())});
+        buffer.queue(batch.m_records.data(), batch.m_records.size());
+        batch.m_next = buffer.reserve(batch.m_reserved);
+        m_drawList.push_back(DrawEntry{mesh, first, static_cast<int>(batch.m_records.size() + batch.m_reserved)});
+    }
+}
+
+void Material::finishBatches() {
+    for (auto& entry : m_batches) {
         // Moving a vector keeps its storage where it is: the queued records stay valid.
-        m_spareBatches.push_back(std::move(instances));
+        m_spareBatches.push_back(std::move(entry.second.m_records));
     }
     m_batches.clear();
 }

@@ -45,6 +45,16 @@ struct DrawEntry {
     int m_instanceCount = 0;
 };
 
+// This frame's instances of one mesh: the records others queued (text), then the
+// sprites the renderer writes straight into the shared buffer, in that order.
+struct Batch {
+    std::vector<InstanceData> m_records;
+    // Sprite records reserved for this frame, and the index in the shared buffer of
+    // the next one to write (set when the batches are laid out).
+    std::uint64_t m_reserved = 0;
+    std::uint64_t m_next = 0;
+};
+
 class Material {
 public:
     // Acquires the key's program and, when it names one, its texture.
@@ -55,14 +65,20 @@ public:
     // Queues one instance of the mesh for this frame.
     void addInstance(const MeshHandle& mesh, const InstanceData& instance);
     // This frame's instances of the mesh, created empty when the mesh has none yet.
-    std::vector<InstanceData>& batchFor(const MeshHandle& mesh);
+    std::vector<InstanceData>& batchFor(const MeshHandle& mesh) { return batchEntry(mesh).m_records; }
+    Batch& batchEntry(const MeshHandle& mesh);
     // Hands this frame's instances to the shared buffer for its next upload and records
     // one draw per mesh. The instances stay in this material's keeping until the next
     // frame's first batchFor, so upload the buffer before adding instances again.
     void collectBatches(InstanceBuffer& buffer);
+    // collectBatches in two steps, for batches with reserved records: layoutBatches
+    // queues the records, reserves room for the rest and sets each batch's m_next;
+    // the batches stay until finishBatches empties them.
+    void layoutBatches(InstanceBuffer& buffer);
+    void finishBatches();
 
     std::optional<TextureHandle> m_texture;
-    std::unordered_map<MeshHandle, std::vector<InstanceData>, MeshHandleHash> m_batches;
+    std::unordered_map<MeshHandle, Batch, MeshHandleHash> m_batches;
     // Emptied batch vectors kept for their capacity, so a steady scene does not
     // allocate its batches anew every frame. They name no mesh: a released mesh
     // package is not kept alive by them.

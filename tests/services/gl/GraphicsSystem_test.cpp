@@ -222,10 +222,21 @@ GL::InstanceData referenceInstance(GlTest::Scene& scene, Core::EntityId id) {
     return instance;
 }
 
-// The uploaded buffer holds, draw by draw in draw order, the records of that draw's
-// material and mesh in entity order, each built as referenceInstance builds it.
-void expectUploadedRecordsMatchTheReference(GlTest::Scene& scene) {
+// Records others (the text system) queue for a material and mesh before the sprites.
+struct QueuedRecords {
+    GL::MaterialHandle material;
+    GL::MeshHandle mesh;
+    std::vector<GL::InstanceData> records;
+};
+
+// The uploaded buffer holds, draw by draw in draw order, the records queued for that
+// draw's material and mesh, then its sprites in entity order, each built as
+// referenceInstance builds it.
+void expectUploadedRecordsMatchTheReference(GlTest::Scene& scene, const std::vector<QueuedRecords>& queued = {}) {
     GL::GraphicsSystem& graphics = *scene.m_graphics;
+    for (const QueuedRecords& entry : queued) {
+        for (const GL::InstanceData& record : entry.records) entry.material.get().addInstance(entry.mesh, record);
+    }
     graphics.queueInstances();
     graphics.collectAndUpload();
     auto& materials = ResourceCache<GL::Material, GL::MaterialKey>::instance();
@@ -238,6 +249,12 @@ void expectUploadedRecordsMatchTheReference(GlTest::Scene& scene) {
         for (const GL::DrawEntry& entry : material.m_drawList) {
             EXPECT_EQ(entry.m_firstInstance, next) << "draws follow each other in draw order";
             int count = 0;
+            for (const QueuedRecords& other : queued) {
+                if (other.material.id() == materialId && other.mesh == entry.m_mesh) {
+                    expected.insert(expected.end(), other.records.begin(), other.records.end());
+                    count += static_cast<int>(other.records.size());
+                }
+            }
             graphicsTable->forEach([&](Core::EntityId id, GL::GraphicsComponent& sprite) {
                 if (sprite.m_enabled && sprite.m_material.id() == materialId && sprite.m_mesh == entry.m_mesh) {
                     expected.push_back(referenceInstance(scene, id));
@@ -301,9 +318,22 @@ TEST_F(GraphicsSystemTest, UploadedRecordsAreTheSpritesInDrawOrderBitForBit) {
         }
         ids.push_back(id);
     }
+    // Glyph-like records, one mesh with sprites of the same material and one without.
+    GL::MeshPackageRead lines;
+    lines.m_meshes.push_back({"Line", {corner, corner}, GL_LINES});
+    std::vector<QueuedRecords> queued{{materials[1], meshes[0], {}}, {materials[2], GL::makeMeshPackage(lines).at("Line"), {}}};
+    for (QueuedRecords& entry : queued) {
+        for (int index = 0; index < 5; ++index) {
+            GL::InstanceData record;
+            record.x = value(random);
+            record.u0 = 3.0f + static_cast<float>(index);
+            record.random = static_cast<std::uint32_t>(random());
+            entry.records.push_back(record);
+        }
+    }
     {
         SCOPED_TRACE("first frame");
-        expectUploadedRecordsMatchTheReference(scene);
+        expectUploadedRecordsMatchTheReference(scene, queued);
     }
 
     // A later frame reuses the batches of the first: fewer sprites, moved, switched.
