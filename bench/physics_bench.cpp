@@ -104,11 +104,17 @@ void BM_PhysicsAndCollisionStep(benchmark::State& state)
     state.SetComplexityN(bodyCount);
     state.counters["queued"] = static_cast<double>(world.messages->m_messages.size());
 }
+// The world changes from step to step (bodies gather in heaps), so each row runs a
+// fixed number of steps from the same start: the figures compare run to run.
 BENCHMARK(BM_PhysicsAndCollisionStep)
     ->Args({1000, 1})
     ->Args({10000, 1})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsAndCollisionStep)
     ->Args({1000, 0})
     ->Args({10000, 0})
+    ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
 
 // The least any all-against-all step must do: every ordered pair's circle test on

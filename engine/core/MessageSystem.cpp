@@ -1,7 +1,7 @@
 #include "engine/core/MessageSystem.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 #include <utility>
 
 #include "engine/core/TimeChannels.h"
@@ -28,20 +28,26 @@ std::pair<Core::EntityId, Core::EntityId> unorderedPair(Core::EntityId a, Core::
     return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
-}  // namespace
+constexpr std::pair<Core::EntityId, Core::EntityId> freeSlot{1, 0};
 
-std::size_t MessageSystem::PairHash::operator()(const std::pair<Core::EntityId, Core::EntityId>& pair) const {
-    const std::size_t first = std::hash<Core::EntityId>()(pair.first);
-    const std::size_t second = std::hash<Core::EntityId>()(pair.second);
-    return first ^ (second + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+std::size_t slotOf(const std::pair<Core::EntityId, Core::EntityId>& pair, std::size_t mask) {
+    // Both ids mixed into every bit, so the low bits the mask keeps spread neighbouring ids.
+    std::uint64_t hash = pair.first * 0x9E3779B97F4A7C15ULL ^ pair.second;
+    hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 31)) & mask;
 }
+
+}  // namespace
 
 MessageSystem::PostBurst::PostBurst(MessageSystem& messages) : m_messages(messages) {
     if (m_messages.m_burstOpen) return;
-    m_messages.m_burstPairs.clear();
-    m_messages.m_burstPairs.reserve(m_messages.m_messages.size() * 2);
+    std::size_t capacity = 64;
+    while (capacity < m_messages.m_messages.size() * 2) capacity *= 2;
+    m_messages.m_burstPairs.assign(std::max(capacity, m_messages.m_burstPairs.size()), freeSlot);
+    m_messages.m_burstPairCount = 0;
     for (const Message& queued : m_messages.m_messages) {
-        m_messages.m_burstPairs.insert(unorderedPair(queued.entityA, queued.entityB));
+        m_messages.addBurstPair(unorderedPair(queued.entityA, queued.entityB));
     }
     m_messages.m_burstOpen = true;
     m_opened = true;
@@ -50,12 +56,36 @@ MessageSystem::PostBurst::PostBurst(MessageSystem& messages) : m_messages(messag
 MessageSystem::PostBurst::~PostBurst() {
     if (!m_opened) return;
     m_messages.m_burstOpen = false;
-    m_messages.m_burstPairs.clear();
+}
+
+bool MessageSystem::addBurstPair(const Pair& pair) {
+    if ((m_burstPairCount + 1) * 2 > m_burstPairs.size()) growBurstPairs();
+    const std::size_t mask = m_burstPairs.size() - 1;
+    for (std::size_t slot = slotOf(pair, mask);; slot = (slot + 1) & mask) {
+        if (m_burstPairs[slot] == pair) return false;
+        if (m_burstPairs[slot] == freeSlot) {
+            m_burstPairs[slot] = pair;
+            ++m_burstPairCount;
+            return true;
+        }
+    }
+}
+
+void MessageSystem::growBurstPairs() {
+    std::vector<Pair> old(std::max<std::size_t>(64, m_burstPairs.size() * 2), freeSlot);
+    old.swap(m_burstPairs);
+    const std::size_t mask = m_burstPairs.size() - 1;
+    for (const Pair& pair : old) {
+        if (pair == freeSlot) continue;
+        std::size_t slot = slotOf(pair, mask);
+        while (m_burstPairs[slot] != freeSlot) slot = (slot + 1) & mask;
+        m_burstPairs[slot] = pair;
+    }
 }
 
 void MessageSystem::post(Message message) {
     if (m_burstOpen) {
-        if (m_burstPairs.insert(unorderedPair(message.entityA, message.entityB)).second) {
+        if (addBurstPair(unorderedPair(message.entityA, message.entityB))) {
             m_messages.push_back(std::move(message));
         }
         return;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstddef>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -55,10 +54,15 @@ public:
     std::vector<Message> m_messages;
 
 private:
-    struct PairHash {
-        std::size_t operator()(const std::pair<Core::EntityId, Core::EntityId>& pair) const;
-    };
-    // The queued pairs, smaller id first, while a burst is open.
-    std::unordered_set<std::pair<Core::EntityId, Core::EntityId>, PairHash> m_burstPairs;
+    using Pair = std::pair<Core::EntityId, Core::EntityId>;
+    // Adds the pair (smaller id first) to the burst's set; false when it was there.
+    bool addBurstPair(const Pair& pair);
+    void growBurstPairs();
+
+    // The queued pairs while a burst is open: open addressing over a power-of-two
+    // table kept from burst to burst, so a burst allocates nothing once it has grown.
+    // A free slot holds {1, 0}, which no pair (smaller id first) can be.
+    std::vector<Pair> m_burstPairs;
+    std::size_t m_burstPairCount = 0;
     bool m_burstOpen = false;
 };

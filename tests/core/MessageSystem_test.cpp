@@ -82,36 +82,47 @@ TEST_F(MessageSystemTest, APairIsQueuedOnceInEitherOrder) {
 // Posts inside a burst keep the queue exactly as posts outside one do, whatever was
 // queued before the burst, and an inner burst leaves the outer one open.
 TEST_F(MessageSystemTest, PostsInABurstQueueWhatPlainPostsQueue) {
-    std::mt19937 random(3);
-    std::vector<std::pair<Core::EntityId, Core::EntityId>> posts;
-    for (int index = 0; index < 400; ++index) {
-        posts.emplace_back(random() % 12, random() % 12);
-    }
-    MessageSystem plain{std::make_shared<Core::EntityManager>()};
-    const auto message = [&posts](std::size_t index) {
-        return collision(posts[index].first, posts[index].second, static_cast<std::int32_t>(index));
+    // Few entities (mostly repeated pairs), and many (the burst's set grows while open).
+    struct Case {
+        Core::EntityId entities;
+        std::size_t postCount;
     };
-    for (std::size_t index = 0; index < posts.size(); ++index) {
-        plain.post(message(index));
-    }
-    for (std::size_t index = 0; index < 100; ++index) {
-        m_queue.post(message(index));
-    }
-    {
-        const MessageSystem::PostBurst burst(m_queue);
-        for (std::size_t index = 100; index < 250; ++index) {
-            const MessageSystem::PostBurst inner(m_queue);
-            m_queue.post(message(index));
+    for (const Case& test : {Case{12, 400}, Case{3000, 2400}}) {
+        SCOPED_TRACE(test.entities);
+        std::mt19937 random(3);
+        std::vector<std::pair<Core::EntityId, Core::EntityId>> posts;
+        for (std::size_t index = 0; index < test.postCount; ++index) {
+            posts.emplace_back(random() % test.entities, random() % test.entities);
         }
-    }
-    for (std::size_t index = 250; index < posts.size(); ++index) {
-        m_queue.post(message(index));
-    }
-    ASSERT_EQ(m_queue.m_messages.size(), plain.m_messages.size());
-    for (std::size_t index = 0; index < plain.m_messages.size(); ++index) {
-        EXPECT_EQ(m_queue.m_messages[index].entityA, plain.m_messages[index].entityA) << index;
-        EXPECT_EQ(m_queue.m_messages[index].entityB, plain.m_messages[index].entityB) << index;
-        EXPECT_EQ(m_queue.m_messages[index].kind, plain.m_messages[index].kind) << index;
+        MessageSystem plain{std::make_shared<Core::EntityManager>()};
+        MessageSystem bursts{std::make_shared<Core::EntityManager>()};
+        const auto message = [&posts](std::size_t index) {
+            return collision(posts[index].first, posts[index].second, static_cast<std::int32_t>(index));
+        };
+        for (std::size_t index = 0; index < posts.size(); ++index) {
+            plain.post(message(index));
+        }
+        const std::size_t burstStart = posts.size() / 4;
+        const std::size_t burstEnd = posts.size() * 5 / 8;
+        for (std::size_t index = 0; index < burstStart; ++index) {
+            bursts.post(message(index));
+        }
+        {
+            const MessageSystem::PostBurst burst(bursts);
+            for (std::size_t index = burstStart; index < burstEnd; ++index) {
+                const MessageSystem::PostBurst inner(bursts);
+                bursts.post(message(index));
+            }
+        }
+        for (std::size_t index = burstEnd; index < posts.size(); ++index) {
+            bursts.post(message(index));
+        }
+        ASSERT_EQ(bursts.m_messages.size(), plain.m_messages.size());
+        for (std::size_t index = 0; index < plain.m_messages.size(); ++index) {
+            EXPECT_EQ(bursts.m_messages[index].entityA, plain.m_messages[index].entityA) << index;
+            EXPECT_EQ(bursts.m_messages[index].entityB, plain.m_messages[index].entityB) << index;
+            EXPECT_EQ(bursts.m_messages[index].kind, plain.m_messages[index].kind) << index;
+        }
     }
 }
 

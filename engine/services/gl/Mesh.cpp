@@ -56,10 +56,6 @@ void releaseAllMeshPackagesGL() {
     for (MeshPackage* package : livePackages()) package->releaseGL();
 }
 
-bool operator==(const MeshHandle& a, const MeshHandle& b) {
-    return a.m_package == b.m_package && a.m_first == b.m_first && a.m_mode == b.m_mode;
-}
-
 std::size_t MeshHandleHash::operator()(const MeshHandle& mesh) const {
     const unsigned int vertexArray = mesh.m_package ? mesh.m_package->m_vertexArray : 0u;
     std::uint64_t seed = fnv1aOf(vertexArray);

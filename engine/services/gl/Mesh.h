@@ -68,7 +68,9 @@ struct MeshHandle {
 };
 
 // Two handles are one batch when they share the package, the first vertex and the mode.
-bool operator==(const MeshHandle& a, const MeshHandle& b);
+inline bool operator==(const MeshHandle& a, const MeshHandle& b) {
+    return a.m_package == b.m_package && a.m_first == b.m_first && a.m_mode == b.m_mode;
+}
 inline bool operator!=(const MeshHandle& a, const MeshHandle& b) { return !(a == b); }
 
 struct MeshHandleHash {

@@ -39,7 +39,10 @@ std::optional<BodyGrid::Box> BodyGrid::boxOf(const ColliderShape& shape, glm::ve
 
 void BodyGrid::build(const std::vector<std::optional<Box>>& boxes)
 {
-    m_cells.clear();
+    // The cell lists are emptied, not freed: a steady world files into the same cells.
+    for (std::vector<std::uint32_t>& list : m_cells) {
+        list.clear();
+    }
     m_everywhere.clear();
     m_filing.assign(boxes.size(), Filing::None);
     m_ranges.assign(boxes.size(), CellRange{});
@@ -71,10 +74,11 @@ void BodyGrid::build(const std::vector<std::optional<Box>>& boxes)
         m_cellSize = std::max({extents[extents.size() / 2] * 2.0f, span / static_cast<float>(mostCellsPerAxis),
                                1e-6f});
         m_origin = low;
+        m_cellsPerUnit = 1.0f / m_cellSize;
         m_columns = std::min(mostCellsPerAxis, static_cast<std::size_t>((high.x - low.x) / m_cellSize) + 1);
         m_rows = std::min(mostCellsPerAxis, static_cast<std::size_t>((high.y - low.y) / m_cellSize) + 1);
-        m_cells.resize(m_columns * m_rows);
     }
+    m_cells.resize(m_columns * m_rows);
     for (std::size_t index = 0; index < boxes.size(); ++index) {
         CellRange range;
         const Filing filing = filingOf(boxes[index], range);
@@ -95,36 +99,63 @@ void BodyGrid::move(std::size_t index, const std::optional<Box>& box)
     file(static_cast<std::uint32_t>(index), filing, range);
 }
 
-void BodyGrid::candidates(const Box& box, std::vector<std::uint32_t>& found)
+void BodyGrid::candidates(const Box& box, std::vector<std::uint32_t>& found, std::uint32_t from)
 {
     found.clear();
+    if (!finite(box) || m_cells.empty()) {
+        // A box that is not finite may touch anything the exact tests say it touches.
+        for (std::size_t index = from; index < m_filing.size(); ++index) {
+            if (m_filing[index] != Filing::None) {
+                found.push_back(static_cast<std::uint32_t>(index));
+            }
+        }
+        return;
+    }
+    m_spans.clear();
+    const auto look = [&](const std::vector<std::uint32_t>& list) {
+        const auto* first = std::lower_bound(list.data(), list.data() + list.size(), from);
+        if (first != list.data() + list.size()) {
+            m_spans.push_back(Span{first, list.data() + list.size()});
+        }
+    };
+    const CellRange range = rangeOf(box);
+    for (int y = range.y0; y <= range.y1; ++y) {
+        for (int x = range.x0; x <= range.x1; ++x) {
+            look(cell(x, y));
+        }
+    }
+    look(m_everywhere);
+
+    if (m_spans.size() <= 8) {
+        // Merged in order; a body filed in several of the cells comes up once from each,
+        // one right after the other.
+        while (!m_spans.empty()) {
+            std::size_t lowest = 0;
+            for (std::size_t at = 1; at < m_spans.size(); ++at) {
+                if (*m_spans[at].next < *m_spans[lowest].next) {
+                    lowest = at;
+                }
+            }
+            const std::uint32_t index = *m_spans[lowest].next;
+            if (found.empty() || found.back() != index) {
+                found.push_back(index);
+            }
+            if (++m_spans[lowest].next == m_spans[lowest].end) {
+                m_spans[lowest] = m_spans.back();
+                m_spans.pop_back();
+            }
+        }
+        return;
+    }
     if (++m_mark == 0) {
         std::fill(m_seen.begin(), m_seen.end(), 0);
         m_mark = 1;
     }
-    const auto take = [&](std::uint32_t index) {
-        if (m_seen[index] != m_mark) {
-            m_seen[index] = m_mark;
-            found.push_back(index);
-        }
-    };
-    if (finite(box) && !m_cells.empty()) {
-        const CellRange range = rangeOf(box);
-        for (int y = range.y0; y <= range.y1; ++y) {
-            for (int x = range.x0; x <= range.x1; ++x) {
-                for (std::uint32_t index : cell(x, y)) {
-                    take(index);
-                }
-            }
-        }
-        for (std::uint32_t index : m_everywhere) {
-            take(index);
-        }
-    } else {
-        // A box that is not finite may touch anything the exact tests say it touches.
-        for (std::size_t index = 0; index < m_filing.size(); ++index) {
-            if (m_filing[index] != Filing::None) {
-                take(static_cast<std::uint32_t>(index));
+    for (const Span& span : m_spans) {
+        for (const std::uint32_t* index = span.next; index != span.end; ++index) {
+            if (m_seen[*index] != m_mark) {
+                m_seen[*index] = m_mark;
+                found.push_back(*index);
             }
         }
     }
@@ -134,15 +165,14 @@ void BodyGrid::candidates(const Box& box, std::vector<std::uint32_t>& found)
 BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const
 {
     // Clamped into the grid: a box beyond an edge shares the edge cells with every box
-    // beyond that edge, so no overlap is lost.
-    const auto column = [this](float x) {
-        const double at = std::floor((static_cast<double>(x) - m_origin.x) / m_cellSize);
-        return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(m_columns - 1)));
+    // beyond that edge, so no overlap is lost. Any mapping that never decreases along an
+    // axis keeps every overlap, since filing and search use the same one.
+    const auto cellOf = [](float at, std::size_t count) {
+        const float highest = static_cast<float>(count - 1);
+        return static_cast<int>(std::floor(std::clamp(at, 0.0f, highest)));
     };
-    const auto row = [this](float y) {
-        const double at = std::floor((static_cast<double>(y) - m_origin.y) / m_cellSize);
-        return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(m_rows - 1)));
-    };
+    const auto column = [&](float x) { return cellOf((x - m_origin.x) * m_cellsPerUnit, m_columns); };
+    const auto row = [&](float y) { return cellOf((y - m_origin.y) * m_cellsPerUnit, m_rows); };
     return CellRange{column(box.low.x), row(box.low.y), column(box.high.x), row(box.high.y)};
 }
 
@@ -165,12 +195,19 @@ void BodyGrid::file(std::uint32_t index, Filing filing, const CellRange& range)
 {
     m_filing[index] = filing;
     m_ranges[index] = range;
+    const auto add = [index](std::vector<std::uint32_t>& list) {
+        if (list.empty() || list.back() < index) {
+            list.push_back(index);
+        } else {
+            list.insert(std::lower_bound(list.begin(), list.end(), index), index);
+        }
+    };
     if (filing == Filing::Everywhere) {
-        m_everywhere.push_back(index);
+        add(m_everywhere);
     } else if (filing == Filing::Cells) {
         for (int y = range.y0; y <= range.y1; ++y) {
             for (int x = range.x0; x <= range.x1; ++x) {
-                cell(x, y).push_back(index);
+                add(cell(x, y));
             }
         }
     }
@@ -179,7 +216,7 @@ void BodyGrid::file(std::uint32_t index, Filing filing, const CellRange& range)
 void BodyGrid::unfile(std::uint32_t index)
 {
     const auto drop = [index](std::vector<std::uint32_t>& list) {
-        list.erase(std::find(list.begin(), list.end(), index));
+        list.erase(std::lower_bound(list.begin(), list.end(), index));
     };
     if (m_filing[index] == Filing::Everywhere) {
         drop(m_everywhere);

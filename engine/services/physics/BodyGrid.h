@@ -3,7 +3,8 @@
 // is filed under the cells its bounding box touches, the box a little enlarged so that
 // rounding in the exact shape tests never loses a pair. Bodies moved during the step are
 // filed again at once. A box that is not finite, or spans many cells, is kept in a list
-// every search returns; a body without a box (no shape) is never returned.
+// every search returns; a body without a box (no shape) is never returned. Every list
+// is kept in ascending index, so a search merges the lists it looks at.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +30,9 @@ public:
     void build(const std::vector<std::optional<Box>>& boxes);
     // Files body `index` again under its new box.
     void move(std::size_t index, const std::optional<Box>& box);
-    // Every body whose box may touch `box`, in ascending index, into `found`.
-    void candidates(const Box& box, std::vector<std::uint32_t>& found);
+    // Every body from index `from` on whose box may touch `box`, in ascending index,
+    // into `found`.
+    void candidates(const Box& box, std::vector<std::uint32_t>& found, std::uint32_t from = 0);
 
 private:
     struct CellRange {
@@ -49,6 +51,7 @@ private:
 
     glm::vec2 m_origin{0.0f, 0.0f};
     float m_cellSize = 1.0f;
+    float m_cellsPerUnit = 1.0f;
     std::size_t m_columns = 0;
     std::size_t m_rows = 0;
     std::vector<std::vector<std::uint32_t>> m_cells;
@@ -57,4 +60,9 @@ private:
     std::vector<CellRange> m_ranges;
     std::vector<std::uint32_t> m_seen;
     std::uint32_t m_mark = 0;
+    struct Span {
+        const std::uint32_t* next;
+        const std::uint32_t* end;
+    };
+    std::vector<Span> m_spans;
 };

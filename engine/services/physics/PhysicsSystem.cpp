@@ -232,11 +232,8 @@ void PhysicsSystem::testBodiesInGrid(Core::EntityId self, PhysicComponent& body,
         if (!box) {
             return;
         }
-        m_grid.candidates(*box, m_candidates);
+        m_grid.candidates(*box, m_candidates, next);
         for (std::uint32_t index : m_candidates) {
-            if (index < next) {
-                continue;
-            }
             const Placed& other = m_bodies[index];
             if (touchBody(self, body, collider, form, transform, other)) {
                 refile(self);
