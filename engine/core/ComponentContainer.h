@@ -281,6 +281,9 @@ public:
 
     void remove(EntityId id) override
     {
+        if (m_components.empty()) {
+            return;
+        }
         // The extracted node dies after the map is consistent again.
         [[maybe_unused]] auto removed = m_components.extract(id);
     }

@@ -15,9 +15,11 @@
 #pragma once
 
 #include "engine/core/ComponentContainer.h"
+#include "engine/core/NodePool.h"
 #include "engine/core/Types.h"
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -147,7 +149,10 @@ private:
     }
 
     std::vector<bool> m_alive;
-    std::unordered_set<EntityId> m_freeIds;
+    // Its nodes come from a pool of its own: destroying and creating entities in bulk
+    // then costs no trip to the system allocator per id. The set (and so the order in
+    // which freed ids come back) is the plain unordered set's.
+    std::unordered_set<EntityId, std::hash<EntityId>, std::equal_to<EntityId>, NodePool<EntityId>> m_freeIds;
     EntityId m_nextId = 0;
     TableMap m_tables;
     // The same containers in registration order: the destroy sweep walks this by

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <any>
 #include <memory>
+#include <random>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -214,6 +216,53 @@ TEST_F(EntityManagerTest, DestroyingAParentDestroysTheChildrenItAloneOwns)
     std::sort(reused.begin(), reused.end());
     EXPECT_EQ(reused, (std::vector<EntityId>{0, 1, 2, 4}));
     EXPECT_EQ(m_manager->nextId(), 5u);
+}
+
+// Freed ids come back in the order of a plain unordered set of ids: the set's first
+// element each time. Bulk destroys (the set grows and rehashes) and random churn.
+TEST_F(EntityManagerTest, FreedIdsComeBackInThePlainSetsOrder)
+{
+    std::unordered_set<EntityId> modelFree;
+    std::vector<bool> modelAlive;
+    EntityId modelNext = 0;
+    const auto create = [&] {
+        EntityId expected = modelNext;
+        if (!modelFree.empty()) {
+            expected = *modelFree.begin();
+            modelFree.erase(modelFree.begin());
+        } else {
+            ++modelNext;
+            modelAlive.push_back(false);
+        }
+        modelAlive[expected] = true;
+        ASSERT_EQ(m_manager->createEntity(), expected);
+    };
+    const auto destroy = [&](EntityId id) {
+        if (id < modelAlive.size() && modelAlive[id]) {
+            modelAlive[id] = false;
+            modelFree.insert(id);
+        }
+        m_manager->destroyEntity(id);
+    };
+
+    std::mt19937 random(5);
+    for (int round = 0; round < 3; ++round) {
+        for (int index = 0; index < 3000; ++index) {
+            create();
+        }
+        for (EntityId id = 0; id < modelNext; id += 1 + random() % 3) {
+            destroy(id);
+        }
+        for (int index = 0; index < 4000; ++index) {
+            if (random() % 2 == 0) {
+                create();
+            } else {
+                destroy(random() % (modelNext + 10));
+            }
+        }
+    }
+    EXPECT_EQ(aliveIds(*m_manager).size(),
+              static_cast<std::size_t>(std::count(modelAlive.begin(), modelAlive.end(), true)));
 }
 
 TEST_F(EntityManagerTest, AliveIterationSkipsFreeIds)
