@@ -4,7 +4,7 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <backends/imgui_impl_glfw.h>
+#include <imgui.h>
 
 #include "editor/EditorComponents.h"
 #include "editor/EditorInput.h"
@@ -45,8 +45,10 @@ std::array<int, 2> RendererEditorView::windowSize() const {
 std::shared_ptr<Core::StaticSystem> makeInGameEditor(EditorComposition& composition) {
     const std::shared_ptr<EditorGL::GraphicsSystem> graphics = composition.graphics;
     auto view = std::make_shared<RendererEditorView>(graphics);
-    auto editor = std::make_shared<ImguiSystem>(
-        composition.entities, view, std::make_unique<GlfwOpenGl3Backend>([graphics] { return graphics->m_window; }));
+    auto madeBackend = std::make_unique<GlfwOpenGl3Backend>([graphics] { return graphics->m_window; });
+    // Owned by the editor system, and so alive whenever that is.
+    GlfwOpenGl3Backend* backend = madeBackend.get();
+    auto editor = std::make_shared<ImguiSystem>(composition.entities, view, std::move(madeBackend));
 
     addEditorPropertyFactories(*editor, composition.entities, composition.archetypes);
     // This build's customer has a form of its own; its members are edited as the game's are.
@@ -65,13 +67,16 @@ std::shared_ptr<Core::StaticSystem> makeInGameEditor(EditorComposition& composit
     editor->openWindow("Toolbar");
     editor->openWindow("GameRender");
 
-    setKeyForwarder([](GLFWwindow* window, int key, int scancode, int action, int mods) {
+    std::weak_ptr<ImguiSystem> typing = editor;
+    setKeyForwarder([typing, backend](GLFWwindow*, int key, int scancode, int action, int mods) {
         // The library's callback reads its back-end's data, which exists only between the
         // editor's phase 0 and its shutdown.
-        if (ImGui::GetCurrentContext() == nullptr || ImGui::GetIO().BackendPlatformUserData == nullptr) return;
-        ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+        if (typing.expired() || ImGui::GetCurrentContext() == nullptr ||
+            ImGui::GetIO().BackendPlatformUserData == nullptr) {
+            return;
+        }
+        backend->keyEvent(key, scancode, action, mods);
     });
-    std::weak_ptr<ImguiSystem> typing = editor;
     setKeyboardCapture([typing] {
         const std::shared_ptr<ImguiSystem> system = typing.lock();
         return system && system->isTypingText();

@@ -227,12 +227,10 @@ void EntityViewerEditor::drawEntityRow(Core::EntityId id, const std::string& nam
     if (!node) {
         return;
     }
-    const auto& types = typeRegistry().m_types;
     std::vector<std::pair<std::string, Core::TypeHash>> components;
     for (const auto& entry : m_entities->tables()) {
-        auto type = types.find(entry.first);
-        if (type != types.end() && entry.second->getAny(id)) {
-            components.emplace_back(readableTypeName(type->second.m_name), entry.first);
+        if (hasTypeMetaData(entry.first) && entry.second->getAny(id)) {
+            components.emplace_back(readableTypeName(getTypeMetaData(entry.first).m_name), entry.first);
         }
     }
     std::sort(components.begin(), components.end());

@@ -18,8 +18,21 @@ void GlfwOpenGl3Backend::init()
     m_initialised = true;
 }
 
+void GlfwOpenGl3Backend::keyEvent(int key, int scancode, int action, int mods)
+{
+    if (!m_initialised) {
+        return;
+    }
+    m_taps.keyEvent(key, scancode, action, mods, [this](int heldKey, int heldScancode, int heldAction, int heldMods) {
+        ImGui_ImplGlfw_KeyCallback(m_window, heldKey, heldScancode, heldAction, heldMods);
+    });
+}
+
 void GlfwOpenGl3Backend::newFrame()
 {
+    m_taps.frameStarts([this](int heldKey, int heldScancode, int heldAction, int heldMods) {
+        ImGui_ImplGlfw_KeyCallback(m_window, heldKey, heldScancode, heldAction, heldMods);
+    });
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "editor/ui/EditorView.h"
+#include "editor/ui/QuickTaps.h"
 
 struct GLFWwindow;
 
@@ -13,6 +15,11 @@ class GlfwOpenGl3Backend final : public ImguiBackend {
 public:
     // The window is asked for at init (phase 0), after the graphics system has opened it.
     explicit GlfwOpenGl3Backend(std::function<GLFWwindow*()> window) : m_windowSource(std::move(window)) {}
+
+    // Passes a key event of the window on to the library, holding back the release of a
+    // quick tap until the library has seen the key down in one frame. The program's key
+    // callback calls it while the back-end is initialised.
+    void keyEvent(int key, int scancode, int action, int mods);
 
     // Installs the GLFW callbacks with chaining: callbacks the program installed before
     // are still called, and callbacks it installs afterwards should forward to the
@@ -27,4 +34,5 @@ private:
     std::function<GLFWwindow*()> m_windowSource;
     GLFWwindow* m_window = nullptr;
     bool m_initialised = false;
+    QuickTapKeeper m_taps;
 };

@@ -17,9 +17,7 @@ namespace {
 
 const TypeMetaData* findTypeMetaData(Core::TypeHash typeHash)
 {
-    const auto& types = typeRegistry().m_types;
-    auto found = types.find(typeHash);
-    return found == types.end() ? nullptr : &found->second;
+    return hasTypeMetaData(typeHash) ? &getTypeMetaData(typeHash) : nullptr;
 }
 
 }  // namespace
@@ -203,18 +201,16 @@ void EntityPropertyWindow::drawProperty()
 
 void EntityPropertyWindow::drawComponentList(Core::EntityId id, std::vector<Core::StaticComponentContainer*>& missing)
 {
-    const auto& types = typeRegistry().m_types;
     for (Core::StaticComponentContainer* container : sortedContainers()) {
         if (!container->getAny(id)) {
             missing.push_back(container);
             continue;
         }
-        auto type = types.find(container->typeHash());
-        if (type == types.end()) {
+        if (!hasTypeMetaData(container->typeHash())) {
             ImGui::Text("!!! %s", readableTypeName(container->typeName()).c_str());
             continue;
         }
-        const std::string typeName = readableTypeName(type->second.m_name);
+        const std::string typeName = readableTypeName(getTypeMetaData(container->typeHash()).m_name);
         EditorUi::IdScope scope(typeName + "##Component");
         ImGui::TextUnformatted(typeName.c_str());
         ImGui::SameLine(ImGui::GetWindowWidth() - 60);
@@ -238,14 +234,12 @@ void EntityPropertyWindow::drawAddPopup(Core::EntityId id, const std::vector<Cor
     if (!popup) {
         return;
     }
-    const auto& types = typeRegistry().m_types;
     for (Core::StaticComponentContainer* container : missing) {
-        auto type = types.find(container->typeHash());
-        if (type == types.end()) {
+        if (!hasTypeMetaData(container->typeHash())) {
             ImGui::Text("!!! %s", readableTypeName(container->typeName()).c_str());
             continue;
         }
-        const std::string typeName = readableTypeName(type->second.m_name);
+        const std::string typeName = readableTypeName(getTypeMetaData(container->typeHash()).m_name);
         const std::string archetypePopup = "##CompoenntArchetypePopup" + typeName;
         if (EditorUi::button(typeName)) {
             ImGui::OpenPopup(archetypePopup.c_str());

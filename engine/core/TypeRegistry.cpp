@@ -25,6 +25,15 @@ bool registerTypeMetaData(Core::TypeHash hash, const char* typeName, const std::
     return stored;
 }
 
+bool hasTypeMetaData(Core::TypeHash hash) { return typeRegistry().m_types.count(hash) != 0; }
+
+const TypeMetaData& getTypeMetaData(Core::TypeHash hash) {
+    static const TypeMetaData unregistered{};
+    const auto& types = typeRegistry().m_types;
+    const auto found = types.find(hash);
+    return found == types.end() ? unregistered : found->second;
+}
+
 namespace {
 
 // The types of this file, the vector types and the entity handle (registered here

@@ -46,6 +46,13 @@ TypeRegistry& typeRegistry();
 bool registerTypeMetaData(Core::TypeHash hash, const char* typeName, const std::string& friendlyName,
                           std::vector<ObjectMetaData> members);
 
+// Whether a record is stored under the hash.
+bool hasTypeMetaData(Core::TypeHash hash);
+
+// The record stored under the hash; for a type without one, a record with no name and
+// no members, so that callers walking the members find nothing to show.
+const TypeMetaData& getTypeMetaData(Core::TypeHash hash);
+
 template <class T>
 bool registerTypeMetaData(const std::string& friendlyName, std::vector<ObjectMetaData> members) {
     return registerTypeMetaData(Core::typeHashOf<T>(), typeid(T).name(), friendlyName, std::move(members));

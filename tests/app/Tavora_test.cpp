@@ -677,13 +677,7 @@ TEST_F(TavoraRunTest, ThreeLevelsArePlayedFromTheMenusToTheirGradesAndBackToTheS
     const std::string statistics = contents(gameFolder() / "CustomerOut.csv");
     EXPECT_EQ(statistics.rfind("Wave,Customer#,Seat#,Projectiles Thrown,Order start,Order end,Time waited\n", 0), 0u)
         << statistics;
-    // Without a window manager the fullscreen window cannot be iconified when it loses the
-    // focus; the window library says so once. Nothing else may be an error.
-    std::istringstream lines(log());
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("requires a WM that supports EWMH") != std::string::npos) continue;
-        EXPECT_EQ(line.find("Error"), std::string::npos) << line;
-    }
+    EXPECT_EQ(log().find("Error"), std::string::npos) << log();
 }
 
 // Runs that end in ways the player does not choose: from outside the program, or by its

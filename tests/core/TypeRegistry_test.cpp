@@ -118,3 +118,16 @@ TEST(TypeRegistry, KeepsTheFirstEntryOfEachKey) {
     EXPECT_EQ(registry.m_types.size(), types + 1);
     EXPECT_EQ(registry.m_names.size(), names + 1);
 }
+
+TEST(TypeRegistry, LooksUpARecordByHashAndAnswersAnUnknownOneWithAnEmptyRecord) {
+    struct Unregistered {};
+    EXPECT_TRUE(hasTypeMetaData(Core::typeHashOf<Transform>()));
+    EXPECT_EQ(&getTypeMetaData(Core::typeHashOf<Transform>()), &typeRegistry().m_types.at(Core::typeHashOf<Transform>()));
+
+    const std::size_t types = typeRegistry().m_types.size();
+    EXPECT_FALSE(hasTypeMetaData(Core::typeHashOf<Unregistered>()));
+    const TypeMetaData& none = getTypeMetaData(Core::typeHashOf<Unregistered>());
+    EXPECT_TRUE(none.m_name.empty());
+    EXPECT_TRUE(none.m_members.empty());
+    EXPECT_EQ(typeRegistry().m_types.size(), types) << "a lookup stores nothing";
+}

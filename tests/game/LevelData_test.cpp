@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonHelpers.h"
@@ -444,6 +445,30 @@ TEST_P(Levels, TheWavesFitTheRoomAndBringOnlyTheLevelsRaces) {
         }
     }
     EXPECT_EQ(races, GetParam().races);
+}
+
+// The chef takes a dish from every station it touches when "Ok" is pressed, and drops what
+// it carries in the bin it touches: standing where two of them reach, one press would give
+// two dishes, or a dish straight into the bin.
+TEST_P(Levels, NoSpotOfTheRoomReachesTwoStationsOrAStationAndTheBin) {
+    loadLevel();
+    const std::vector<Core::EntityId> players = entitiesWith<PlayerComponent>();
+    ASSERT_EQ(players.size(), 1u);
+    ASSERT_NE(component<ColliderCircle>(players.front()), nullptr);
+    const float chefRadius = component<ColliderCircle>(players.front())->radius;
+    std::vector<Core::EntityId> reachable = entitiesWith<FoodStationComponent>();
+    for (Core::EntityId bin : entitiesWith<TrashComponent>()) reachable.push_back(bin);
+    for (std::size_t first = 0; first < reachable.size(); ++first) {
+        for (std::size_t second = first + 1; second < reachable.size(); ++second) {
+            const Core::EntityId a = reachable[first];
+            const Core::EntityId b = reachable[second];
+            ASSERT_TRUE(component<ColliderCircle>(a) && component<ColliderCircle>(b) && component<Transform>(a) &&
+                        component<Transform>(b));
+            const float reach = component<ColliderCircle>(a)->radius + component<ColliderCircle>(b)->radius + 2.0f * chefRadius;
+            EXPECT_GT(glm::distance(component<Transform>(a)->m_pos, component<Transform>(b)->m_pos), reach)
+                << nameOf(a) << " and " << nameOf(b);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
