@@ -7,8 +7,8 @@
 // frame it shows the happy face again on each of them. The customer system and the wave
 // manager walk every customer too; the wave manager runs no level, as between levels.
 //
-// The growth from 200 to 2,000 is the physics' contact test, which pairs every moving body
-// with every other body and every obstacle.
+// The growth from 200 to 2,000 is the physics' obstacle test: moving bodies find each other
+// through a grid, but each is still tested against every obstacle (the seated customers).
 //
 // The systems of a frame are the entries of GameplayWorld::frame, in run-list order; a
 // system joins the frame with one line there.
