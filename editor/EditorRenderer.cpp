@@ -14,6 +14,7 @@
 #include "engine/services/gl/GLContext.h"
 #include "engine/services/gl/RandomComponent.h"
 #include "engine/services/gl/Shader.h"
+#include "engine/services/gl/WindowSupport.h"
 
 namespace EditorGL {
 
@@ -35,20 +36,6 @@ constexpr Binding bindings[] = {
     {5, offsetof(InstanceData, scaleX)},
     {6, offsetof(InstanceData, random)},
 };
-
-void glfwErrorCallback(int code, const char* description) {
-    logError.log("Error in glfw: [", code, "] - ", description != nullptr ? description : "");
-}
-
-void windowSizeCallback(GLFWwindow*, int width, int height) { glViewport(0, 0, width, height); }
-
-void releaseAllGLObjects() {
-    using namespace GL;
-    ResourceCache<Texture, TextureKey>::instance().forEach([](ResourceId, auto& entry) { entry.resource->releaseGL(); });
-    ResourceCache<Program, ProgramKey>::instance().forEach([](ResourceId, auto& entry) { entry.resource->releaseGL(); });
-    ResourceCache<Shader, ShaderRead>::instance().forEach([](ResourceId, auto& entry) { entry.resource->releaseGL(); });
-    releaseAllMeshPackagesGL();
-}
 
 }  // namespace
 
@@ -156,7 +143,7 @@ Core::SystemStatus GraphicsSystem::init() {
         logError.log("Graphics system reinitialized");
         return Core::SystemStatus::AlreadyInitialized;
     }
-    glfwSetErrorCallback(glfwErrorCallback);
+    glfwSetErrorCallback(GL::glfwErrorCallback);
     if (glfwInit() != GLFW_TRUE) {
         logError.log("Failed to initialize glfw");
         return Core::SystemStatus::Stop;
@@ -185,7 +172,7 @@ Core::SystemStatus GraphicsSystem::init() {
     }
     GL::setHasContext(true);
     glfwSwapInterval(0);
-    glfwSetWindowSizeCallback(m_window, windowSizeCallback);
+    glfwSetWindowSizeCallback(m_window, GL::windowSizeCallback);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glfwGetFramebufferSize(m_window, &m_windowSize[0], &m_windowSize[1]);
@@ -196,7 +183,7 @@ void GraphicsSystem::shutdown() {
     m_materials.clear();
     if (m_window == nullptr) return;
     releaseRenderTarget();
-    releaseAllGLObjects();
+    GL::releaseAllGLObjects();
     m_instanceBuffer.releaseGL();
     GL::setHasContext(false);
     glfwDestroyWindow(m_window);

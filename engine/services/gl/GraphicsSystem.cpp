@@ -15,34 +15,11 @@
 #include "engine/data/ColorComponent.h"
 #include "engine/services/gl/GLContext.h"
 #include "engine/services/gl/RandomComponent.h"
+#include "engine/services/gl/WindowSupport.h"
 
 namespace GL {
 
 namespace {
-
-// Without a window manager that knows full-screen windows, the window system cannot
-// minimise one that lost the focus, and says so; the game goes on unharmed.
-constexpr const char* iconifyNeedsWindowManager = "Iconification of full screen windows requires a WM";
-
-void glfwErrorCallback(int code, const char* description) {
-    const std::string text = description != nullptr ? description : "";
-    if (text.find(iconifyNeedsWindowManager) != std::string::npos) {
-        logWarn.log("Window system: ", text);
-        return;
-    }
-    logError.log("Error in glfw: [", code, "] - ", text);
-}
-
-void windowSizeCallback(GLFWwindow*, int width, int height) { glViewport(0, 0, width, height); }
-
-// Deletes the GL objects of everything cached or alive while the context still exists;
-// whatever is released later skips its GL delete.
-void releaseAllGLObjects() {
-    ResourceCache<Texture, TextureKey>::instance().forEach([](ResourceId, auto& entry) { entry.resource->releaseGL(); });
-    ResourceCache<Program, ProgramKey>::instance().forEach([](ResourceId, auto& entry) { entry.resource->releaseGL(); });
-    ResourceCache<Shader, ShaderRead>::instance().forEach([](ResourceId, auto& entry) { entry.resource->releaseGL(); });
-    releaseAllMeshPackagesGL();
-}
 
 // The containers a sprite's instance reads, bound once per frame.
 struct InstanceSources {

@@ -25,29 +25,14 @@
 #include "editor/ui/ToolbarWindows.h"
 #include "engine/core/TimeChannels.h"
 #include "engine/services/input/InputState.h"
+#include "tests/editor/gl/EditorPictures.h"
 #include "tests/support/TempDirectory.h"
 
 namespace {
 
-const std::filesystem::path editorFolder = std::string(TAVORA_BINARY_DIR) + "/editor";
-
-// Rows from the top, as ImGui places windows.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    std::array<int, 3> at(int x, int yFromTop) const {
-        const std::size_t row = static_cast<std::size_t>(height - 1 - yFromTop);
-        const std::size_t i = (row * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    std::size_t colours() const {
-        std::set<std::uint32_t> seen;
-        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-        return seen.size();
-    }
-};
+using EditorTest::editorFolder;
+using EditorTest::Picture;
+using EditorTest::readRenderTarget;
 
 bool near(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance) {
     for (int c = 0; c < 3; ++c) {
@@ -64,18 +49,6 @@ Picture readBackBuffer(GLFWwindow* window) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, picture.width, picture.height, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
-    return picture;
-}
-
-Picture readRenderTarget(const EditorGL::GraphicsSystem& graphics) {
-    Picture picture;
-    picture.width = graphics.m_renderTargetSize[0];
-    picture.height = graphics.m_renderTargetSize[1];
-    picture.rgb.resize(static_cast<std::size_t>(picture.width * picture.height * 3));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, graphics.m_renderTexture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
     return picture;
 }
 
@@ -205,7 +178,7 @@ TEST_F(InGameEditor, ShownTheGameViewShowsTheOffScreenPictureZoomedByTheToolbarA
             const int windowY = static_cast<int>(imageCorner.y) + y;
             if (windowX >= shown.width || windowY >= shown.height) continue;
             ++compared;
-            if (near(shown.at(windowX, windowY), target.at(x, y), 8)) ++matching;
+            if (near(shown.fromTop(windowX, windowY), target.fromTop(x, y), 8)) ++matching;
         }
     }
     ASSERT_GT(compared, 200u);
@@ -219,7 +192,7 @@ TEST_F(InGameEditor, ShownTheGameViewShowsTheOffScreenPictureZoomedByTheToolbarA
             ++sampled;
             const int windowX = x * before.width / target.width;
             const int windowY = y * before.height / target.height;
-            if (near(before.at(windowX, windowY), target.at(x, y), 24)) ++alike;
+            if (near(before.fromTop(windowX, windowY), target.fromTop(x, y), 24)) ++alike;
         }
     }
     EXPECT_GT(alike, sampled * 3 / 4) << alike << " of " << sampled;

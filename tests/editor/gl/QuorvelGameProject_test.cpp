@@ -15,27 +15,14 @@
 #include "engine/core/TimeChannels.h"
 #include "engine/services/input/InputState.h"
 #include "game/PlayerComponent.h"
+#include "tests/editor/gl/EditorPictures.h"
 #include "tests/support/TempDirectory.h"
 
 namespace {
 
-const std::filesystem::path editorFolder = std::string(TAVORA_BINARY_DIR) + "/editor";
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    std::array<int, 3> at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    std::size_t colours() const {
-        std::set<std::uint32_t> seen;
-        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-        return seen.size();
-    }
-};
+using EditorTest::editorFolder;
+using EditorTest::Picture;
+using EditorTest::readRenderTarget;
 
 // What the window shows in the state the frame left: the frame's draw again (with the
 // overlay's records when it is on), read back before it is presented.
@@ -49,18 +36,6 @@ Picture readWindow(Editor::EditorComposition& editor) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, picture.width, picture.height, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
-    return picture;
-}
-
-Picture readRenderTarget(const EditorGL::GraphicsSystem& graphics) {
-    Picture picture;
-    picture.width = graphics.m_renderTargetSize[0];
-    picture.height = graphics.m_renderTargetSize[1];
-    picture.rgb.resize(static_cast<std::size_t>(picture.width * picture.height * 3));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, graphics.m_renderTexture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
     return picture;
 }
 
@@ -159,7 +134,7 @@ TEST_F(EditorProgram, TheCollisionOverlayOutlinesTheStationsWhereTheirCollidersA
     ASSERT_EQ(after.width, 900);
     const auto redNear = [](const Picture& picture, glm::ivec2 around) {
         for (int x = around.x - 3; x <= around.x + 3; ++x) {
-            const auto colour = picture.at(x, around.y);
+            const auto colour = picture.fromBottom(x, around.y);
             if (colour[0] > 240 && colour[1] < 20 && colour[2] < 20) return true;
         }
         return false;
@@ -167,8 +142,8 @@ TEST_F(EditorProgram, TheCollisionOverlayOutlinesTheStationsWhereTheirCollidersA
     EXPECT_FALSE(redNear(before, leftEdge));
     EXPECT_TRUE(redNear(after, leftEdge));
     // A circle collider is filled in green over what was there.
-    const auto under = before.at(customer.x, customer.y);
-    const auto over = after.at(customer.x, customer.y);
+    const auto under = before.fromBottom(customer.x, customer.y);
+    const auto over = after.fromBottom(customer.x, customer.y);
     EXPECT_GT(over[1], under[1]);
     EXPECT_LE(over[0], under[0] * 0.4 + 2);
 }
