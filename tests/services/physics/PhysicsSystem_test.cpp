@@ -29,9 +29,9 @@ struct BodyPlan {
     const char* name = nullptr;
 };
 
-class PhysicsSystemTest : public testing::Test {
-protected:
-    void SetUp() override
+// The containers and systems a physics step runs on.
+struct PhysicsWorld {
+    PhysicsWorld()
     {
         manager->addTable(std::make_shared<Core::ComponentTable<PhysicComponent>>());
         manager->addTable(std::make_shared<Core::ComponentTable<Transform>>());
@@ -46,6 +46,19 @@ protected:
         colliders = std::make_shared<ColliderSystem>(manager, transforms);
         messages = std::make_shared<MessageSystem>(manager);
         physics = std::make_shared<PhysicsSystem>(manager, transforms, colliders, messages);
+    }
+
+    std::shared_ptr<Core::EntityManager> manager = std::make_shared<Core::EntityManager>();
+    std::shared_ptr<TransformSystem> transforms;
+    std::shared_ptr<ColliderSystem> colliders;
+    std::shared_ptr<MessageSystem> messages;
+    std::shared_ptr<PhysicsSystem> physics;
+};
+
+class PhysicsSystemTest : public testing::Test, public PhysicsWorld {
+protected:
+    void SetUp() override
+    {
         setTimeScale(0, 1.0);
         frameTime = frame;
     }
@@ -107,11 +120,6 @@ protected:
     glm::vec2& position(Core::EntityId id) { return manager->getTable<Transform>()->getRef(id).m_pos; }
     ColliderCircle& circle(Core::EntityId id) { return manager->getTable<ColliderCircle>()->getRef(id); }
 
-    std::shared_ptr<Core::EntityManager> manager = std::make_shared<Core::EntityManager>();
-    std::shared_ptr<TransformSystem> transforms;
-    std::shared_ptr<ColliderSystem> colliders;
-    std::shared_ptr<MessageSystem> messages;
-    std::shared_ptr<PhysicsSystem> physics;
 };
 
 TEST_F(PhysicsSystemTest, TheNewVelocityMovesTheBodyInTheSameStep)
@@ -407,22 +415,9 @@ TEST_F(PhysicsSystemTest, RunsOnlyInTheUpdatePhase)
 namespace {
 
 // A crowded random world, stepped by the grid search or by the all-pairs search.
-struct RandomWorld {
+struct RandomWorld : PhysicsWorld {
     RandomWorld(unsigned seed, bool broadPhase)
     {
-        manager->addTable(std::make_shared<Core::ComponentTable<PhysicComponent>>());
-        manager->addTable(std::make_shared<Core::ComponentTable<Transform>>());
-        manager->addTable(std::make_shared<Core::ComponentTable<ParentComponent>>());
-        manager->addTable(std::make_shared<Core::ComponentSparseTable<DeriveComponent>>());
-        manager->addTable(std::make_shared<Core::ComponentTable<SubTexture>>());
-        manager->addTable(std::make_shared<Core::ComponentTable<ColliderCircle>>());
-        manager->addTable(std::make_shared<Core::ComponentTable<ColliderRect>>());
-        manager->addTable(std::make_shared<Core::ComponentTable<ColliderEllipse>>());
-        manager->addTable(std::make_shared<Core::ComponentTable<NameComponent>>());
-        transforms = std::make_shared<TransformSystem>(manager);
-        colliders = std::make_shared<ColliderSystem>(manager, transforms);
-        messages = std::make_shared<MessageSystem>(manager);
-        physics = std::make_shared<PhysicsSystem>(manager, transforms, colliders, messages);
         physics->m_broadPhase = broadPhase;
 
         std::mt19937 random(seed);
@@ -513,11 +508,6 @@ struct RandomWorld {
         return text;
     }
 
-    std::shared_ptr<Core::EntityManager> manager = std::make_shared<Core::EntityManager>();
-    std::shared_ptr<TransformSystem> transforms;
-    std::shared_ptr<ColliderSystem> colliders;
-    std::shared_ptr<MessageSystem> messages;
-    std::shared_ptr<PhysicsSystem> physics;
 };
 
 TEST(PhysicsBroadPhaseTest, FindsTheSamePairsAndPostsTheSameMessagesAsTheAllPairsSearch)
