@@ -26,8 +26,7 @@
 
 #include "editor/EditorComposition.h"
 #include "engine/services/gl/StandInResources.h"
-// The benchmarks are built without the test suites, so the display helper is compiled here.
-#include "tests/support/XvfbDisplay.cpp"
+#include "bench/BenchDisplay.h"
 
 namespace {
 
@@ -116,24 +115,8 @@ void BM_LoadStressScene(benchmark::State& state) {
     std::filesystem::current_path(previous);
 }
 
-bool ensureDisplay() {
-    static std::unique_ptr<TestSupport::XvfbDisplay> server;
-    static bool available = [] {
-        const char* display = std::getenv("DISPLAY");
-        if (display != nullptr && *display != '\0') return true;
-        try {
-            server = std::make_unique<TestSupport::XvfbDisplay>();
-            return true;
-        } catch (const std::exception& error) {
-            std::cerr << "No display and no Xvfb (" << error.what() << "): the frame benchmark is skipped\n";
-            return false;
-        }
-    }();
-    return available;
-}
-
 void BM_EditorFrames(benchmark::State& state) {
-    if (!ensureDisplay()) {
+    if (!Bench::ensureDisplay("the frame benchmark is")) {
         state.SkipWithError("no display");
         return;
     }

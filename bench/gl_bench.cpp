@@ -34,27 +34,9 @@
 #include "engine/data/DataModelRecords.h"
 #include "engine/services/gl/GraphicsRecords.h"
 #include "engine/services/gl/GraphicsSystem.h"
-// The benchmarks are built without the test suites, so the display helper is compiled here.
-#include "tests/support/XvfbDisplay.cpp"
+#include "bench/BenchDisplay.h"
 
 namespace {
-
-// A display for the whole run: the one in DISPLAY, or a private Xvfb server.
-bool ensureDisplay() {
-    static std::unique_ptr<TestSupport::XvfbDisplay> server;
-    static bool available = [] {
-        const char* display = std::getenv("DISPLAY");
-        if (display != nullptr && *display != '\0') return true;
-        try {
-            server = std::make_unique<TestSupport::XvfbDisplay>();
-            return true;
-        } catch (const std::exception& error) {
-            std::cerr << "No display and no Xvfb (" << error.what() << "): the drawing benchmarks are skipped\n";
-            return false;
-        }
-    }();
-    return available;
-}
 
 std::string shaderPath(const std::string& file) { return std::string(TAVORA_SOURCE_DIR) + "/Data/Shaders/" + file; }
 
@@ -124,7 +106,7 @@ double median(std::vector<double> values) {
 }
 
 void BM_BuildAndUploadInstances(benchmark::State& state) {
-    if (!ensureDisplay()) {
+    if (!Bench::ensureDisplay("the drawing benchmarks are")) {
         state.SkipWithError("no display");
         return;
     }
@@ -262,7 +244,7 @@ std::vector<GL::InstanceData> engineInstances(GL::GraphicsSystem& graphics, std:
 }
 
 void BM_Frames(benchmark::State& state) {
-    if (!ensureDisplay()) {
+    if (!Bench::ensureDisplay("the drawing benchmarks are")) {
         state.SkipWithError("no display");
         return;
     }
