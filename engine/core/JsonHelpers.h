@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -27,6 +28,29 @@ nlohmann::json loadJsonFile(const std::string& path);
 // As loadJsonFile, for callers that cannot go on without the file: one that
 // cannot be opened throws std::runtime_error "<path> failed to open".
 nlohmann::json loadJsonFileOrThrow(const std::string& path);
+
+// The values that iterating a parsed file gives (an array's elements, an object's values in
+// key order, nothing for null, a scalar once as itself), read with loadJsonFileOrThrow's
+// errors, raised before any value is visited. A file whose top level is an array is never
+// held parsed as a whole: after a first pass over the text has found it well formed and not
+// too deep, each element is parsed, visited and dropped in turn, which spares large files
+// the memory of the whole tree and the time of building and freeing it.
+class JsonFileElements {
+public:
+    explicit JsonFileElements(const std::string& path);
+
+    // How many values forEach visits.
+    std::size_t size() const { return m_size; }
+    // Visits every value in order; an exception from visit ends the walk and goes on.
+    void forEach(const std::function<void(const nlohmann::json&)>& visit) const;
+
+private:
+    // The text of a top-level array, read element by element; any other file is kept parsed.
+    std::string m_arrayText;
+    nlohmann::json m_parsed;
+    std::size_t m_size = 0;
+    bool m_streamed = false;
+};
 
 // Throws std::runtime_error "<source>: JSON data is nested deeper than 256
 // levels" when the value nests deeper than maxJsonDepth. Walks without

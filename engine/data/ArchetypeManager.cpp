@@ -50,29 +50,38 @@ LoadInterrupted::LoadInterrupted() : std::runtime_error("Load interrupted by a s
 // the scope, also by an exception, unmarks it.
 class ArchetypeManager::MakingGuard {
 public:
-    MakingGuard(std::vector<std::string>& making, const std::string& name) : m_making(making)
+    MakingGuard(InProgress& inProgress, const std::string& name) : m_inProgress(inProgress)
     {
-        auto first = std::find(making.begin(), making.end(), name);
-        if (first != making.end()) {
+        std::vector<std::string>& making = inProgress.m_making;
+        const auto end = making.begin() + static_cast<std::ptrdiff_t>(inProgress.m_makingDepth);
+        auto first = std::find(making.begin(), end, name);
+        if (first != end) {
             std::string chain = "Archetype cycle: ";
-            for (auto link = first; link != making.end(); ++link) {
+            for (auto link = first; link != end; ++link) {
                 chain += *link + " -> ";
             }
             throw std::runtime_error(chain + name);
         }
-        if (making.size() >= maxInstantiationDepth) {
+        if (inProgress.m_makingDepth >= maxInstantiationDepth) {
             throw std::runtime_error("Archetype " + name + " is made inside more than " +
                                      std::to_string(maxInstantiationDepth) + " other archetypes (starting from " +
                                      making.front() + ")");
         }
-        making.push_back(name);
+        // The names past the depth are kept for their storage: assigning into one reuses it,
+        // where a fresh copy of a long name would take an allocation on every make.
+        if (inProgress.m_makingDepth == making.size()) {
+            making.push_back(name);
+        } else {
+            making[inProgress.m_makingDepth] = name;
+        }
+        ++inProgress.m_makingDepth;
     }
-    ~MakingGuard() { m_making.pop_back(); }
+    ~MakingGuard() { --m_inProgress.m_makingDepth; }
     MakingGuard(const MakingGuard&) = delete;
     MakingGuard& operator=(const MakingGuard&) = delete;
 
 private:
-    std::vector<std::string>& m_making;
+    InProgress& m_inProgress;
 };
 
 class ArchetypeManager::SceneBuildGuard {
@@ -121,12 +130,13 @@ ArchetypeInfo& ArchetypeManager::recordType(const std::string& typeName)
 void ArchetypeManager::loadArchetypeFile(std::string path)
 {
     try {
-        nlohmann::json file = loadJsonFileOrThrow(path);
+        const JsonFileElements file(path);
+        // At least one entry per element; entity data adds its components on top. Sized once
+        // here, the map does not rehash its way up through every power of two.
+        m_archetypes.reserve(m_archetypes.size() + file.size());
         // An array gives its elements, an object its values in key order, null nothing, and
         // any other value is visited once as itself (and fails as an element).
-        for (const nlohmann::json& element : file) {
-            readArchetype(element);
-        }
+        file.forEach([this](const nlohmann::json& element) { readArchetype(element); });
     } catch (const std::exception& error) {
         logError.log("Failed to read archetype file ", path, ": ", error.what());
         throw;
@@ -179,7 +189,7 @@ std::any ArchetypeManager::getArchetype(const std::string& name, std::any& insta
     if (type == m_types.end()) {
         throw std::out_of_range("No record type is registered under the name \"" + found->second.m_type + "\"");
     }
-    MakingGuard making(m_inProgress.m_making, name);
+    MakingGuard making(m_inProgress, name);
     // Entries and record types live in node-based maps, so a make that reads or defines other
     // archetypes does not move these.
     return type->second.m_make(found->second.m_value, *this, type->second.m_context, instanceContext);
@@ -247,6 +257,9 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
         const std::vector<SceneReadNode> nodes = getArchetypeAs<std::vector<SceneReadNode>>(name);
         // Registered before any node is built, so nodes can refer to objects of earlier nodes.
         m_scenes.try_emplace(name, scene);
+        // Every node makes at least one object (or none, with a count of 0); counts may ask
+        // for far more than the file holds, and so do not size the map.
+        scene->m_objects.reserve(scene->m_objects.size() + nodes.size());
         for (const SceneReadNode& node : nodes) {
             instantiateSceneNode(scene, node);
         }

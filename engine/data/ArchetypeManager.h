@@ -146,8 +146,10 @@ private:
         InProgress(const InProgress&) {}
         InProgress& operator=(const InProgress&) { return *this; }
 
-        // Archetypes being made, outermost first: making one of them again is a cycle.
+        // Archetypes being made, outermost first, are the first m_makingDepth names: making one
+        // of them again is a cycle.
         std::vector<std::string> m_making;
+        std::size_t m_makingDepth = 0;
         // Scene builds under way (a make may load another scene), and the instances they made.
         std::size_t m_sceneBuilds = 0;
         std::size_t m_sceneInstances = 0;

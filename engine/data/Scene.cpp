@@ -60,6 +60,7 @@ std::vector<SceneReadNode> readSceneNodes(const nlohmann::json& data, ArchetypeM
                                           const std::string& name, std::monostate&)
 {
     std::vector<SceneReadNode> nodes;
+    nodes.reserve(data.size());
     // Transform data is read under "Transform - <type> - <name>"; inline AddToEntity data turns
     // that name into archetype names. A second transform of the same type in this list gets a
     // suffix, so its archetypes never silently replace the first one's.
