@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <system_error>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +23,74 @@ std::uint16_t readCellComponent(const nlohmann::json& json) {
     throw std::runtime_error(source + ": JSON data is nested deeper than " + std::to_string(maxJsonDepth) +
                              " levels");
 }
+
+// Whether the first thing in the text, past a UTF-8 byte order mark and white space (both
+// of which the parser skips), opens an array.
+bool startsWithArray(const std::string& text) {
+    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    at = text.find_first_not_of(" \t\n\r", at);
+    return at != std::string::npos && text[at] == '[';
+}
+
+// A file read block by block as a range of characters for the parser: one block of memory
+// whatever the file's size.
+class FileBlocks {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        Iterator() = default;
+        explicit Iterator(FileBlocks* blocks) : m_blocks(blocks) {}
+
+        const char& operator*() const { return *m_blocks->m_at; }
+        Iterator& operator++() {
+            if (++m_blocks->m_at == m_blocks->m_end && !m_blocks->refill()) {
+                m_blocks = nullptr;
+            }
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return m_blocks == other.m_blocks; }
+        bool operator!=(const Iterator& other) const { return m_blocks != other.m_blocks; }
+
+    private:
+        // Null at the end of the file.
+        FileBlocks* m_blocks = nullptr;
+    };
+
+    explicit FileBlocks(const std::string& path) : m_file(path, std::ios::binary), m_block(blockSize) {}
+
+    bool isOpen() const { return m_file.is_open(); }
+    // Whether the first block, past a byte order mark and white space, opens an array. Reads
+    // nothing that begin() does not give again.
+    bool opensArray() {
+        if (m_at == m_end && !refill()) {
+            return false;
+        }
+        return startsWithArray(std::string(m_at, m_end));
+    }
+    Iterator begin() { return m_at != m_end || refill() ? Iterator(this) : Iterator(); }
+    Iterator end() { return Iterator(); }
+
+private:
+    static constexpr std::size_t blockSize = 64 * 1024;
+
+    bool refill() {
+        m_file.read(m_block.data(), static_cast<std::streamsize>(m_block.size()));
+        m_at = m_block.data();
+        m_end = m_at + m_file.gcount();
+        return m_at != m_end;
+    }
+
+    std::ifstream m_file;
+    std::vector<char> m_block;
+    const char* m_at = nullptr;
+    const char* m_end = nullptr;
+};
 
 // The first pass over a text: the library's parser with nothing built, so it raises the
 // parse errors that parsing the text raises. It notes the deepest nesting (a container at the
@@ -161,14 +233,6 @@ private:
     json* m_member = nullptr;
 };
 
-// Whether the first thing in the text, past a UTF-8 byte order mark and white space (both
-// of which the parser skips), opens an array.
-bool startsWithArray(const std::string& text) {
-    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    at = text.find_first_not_of(" \t\n\r", at);
-    return at != std::string::npos && text[at] == '[';
-}
-
 nlohmann::json parseChecked(const std::string& text, const std::string& path) {
     // The library's parser keeps its own stack on the heap and its values are freed
     // without recursion, so parsing first and checking afterwards is safe.
@@ -282,7 +346,20 @@ nlohmann::json loadJsonFileOrThrow(const std::string& path) {
     return parseChecked(*text, path);
 }
 
-JsonFileElements::JsonFileElements(const std::string& path) {
+JsonFileElements::JsonFileElements(const std::string& path, std::size_t largestReadWhole) : m_path(path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > largestReadWhole && std::filesystem::is_regular_file(path, error)) {
+        FileBlocks first(path);
+        if (!first.isOpen()) {
+            throw std::runtime_error(path + " failed to open");
+        }
+        if (first.opensArray()) {
+            m_size = checkArray(first.begin(), first.end());
+            m_byBlocks = true;
+            return;
+        }
+    }
     std::optional<std::string> text = readWholeFile(path);
     if (!text) {
         throw std::runtime_error(path + " failed to open");
@@ -292,25 +369,38 @@ JsonFileElements::JsonFileElements(const std::string& path) {
         m_size = m_parsed.size();
         return;
     }
-    JsonTextCheck check;
-    nlohmann::json::sax_parse(*text, &check);
-    if (check.m_tooDeep) {
-        throwTooDeep(path);
-    }
+    m_size = checkArray(text->cbegin(), text->cend());
     m_arrayText = std::move(*text);
-    m_size = check.m_topElements;
-    m_streamed = true;
+    m_inMemory = true;
+}
+
+template <class Iterator>
+std::size_t JsonFileElements::checkArray(Iterator begin, Iterator end) const {
+    JsonTextCheck check;
+    nlohmann::json::sax_parse(std::move(begin), std::move(end), &check);
+    if (check.m_tooDeep) {
+        throwTooDeep(m_path);
+    }
+    return check.m_topElements;
 }
 
 void JsonFileElements::forEach(const std::function<void(const nlohmann::json&)>& visit) const {
-    if (!m_streamed) {
-        for (const nlohmann::json& element : m_parsed) {
-            visit(element);
-        }
+    JsonArrayElements elements(visit);
+    if (m_inMemory) {
+        nlohmann::json::sax_parse(m_arrayText, &elements);
         return;
     }
-    JsonArrayElements elements(visit);
-    nlohmann::json::sax_parse(m_arrayText, &elements);
+    if (m_byBlocks) {
+        FileBlocks second(m_path);
+        if (!second.isOpen()) {
+            throw std::runtime_error(m_path + " failed to open");
+        }
+        nlohmann::json::sax_parse(second.begin(), second.end(), &elements);
+        return;
+    }
+    for (const nlohmann::json& element : m_parsed) {
+        visit(element);
+    }
 }
 
 namespace glm {

@@ -43,6 +43,15 @@ void archetypeOfOtherType(const std::string& name, const std::string& typeName)
 
 } // namespace ArchetypeErrors
 
+namespace {
+
+// How many elements of an archetype file are read before the archetype map is sized for the
+// rest, and the most entries per element it is sized for.
+constexpr std::size_t entriesSizingSample = 256;
+constexpr std::size_t maxSizedEntriesPerElement = 16;
+
+} // namespace
+
 LoadInterrupted::LoadInterrupted() : std::runtime_error("Load interrupted by a stop request") {}
 
 // Marks an archetype as being made for the length of its make, and refuses the make when the
@@ -131,12 +140,25 @@ void ArchetypeManager::loadArchetypeFile(std::string path)
 {
     try {
         const JsonFileElements file(path);
-        // At least one entry per element; entity data adds its components on top. Sized once
-        // here, the map does not rehash its way up through every power of two.
-        m_archetypes.reserve(m_archetypes.size() + file.size());
+        // Sized for the whole file up front, the map does not rehash its way up through every
+        // power of two (each rehash visits every entry). An element makes at least one entry
+        // and entity data one more per component, so the map is sized for one per element
+        // first, then for what the first elements made per element, capped, so that a few
+        // large elements at the start cannot ask for far more than the file holds.
+        const std::size_t entriesBefore = m_archetypes.size();
+        m_archetypes.reserve(entriesBefore + file.size());
+        std::size_t elementsRead = 0;
         // An array gives its elements, an object its values in key order, null nothing, and
         // any other value is visited once as itself (and fails as an element).
-        file.forEach([this](const nlohmann::json& element) { readArchetype(element); });
+        file.forEach([&](const nlohmann::json& element) {
+            readArchetype(element);
+            if (++elementsRead == entriesSizingSample && file.size() > entriesSizingSample) {
+                const std::size_t made = std::max(m_archetypes.size(), entriesBefore) - entriesBefore;
+                const std::size_t perElement =
+                    std::min((made + elementsRead - 1) / elementsRead, maxSizedEntriesPerElement);
+                m_archetypes.reserve(entriesBefore + perElement * file.size());
+            }
+        });
     } catch (const std::exception& error) {
         logError.log("Failed to read archetype file ", path, ": ", error.what());
         throw;

@@ -368,9 +368,9 @@ std::string parsedWhole(const std::string& path) {
     });
 }
 
-std::string readByElements(const std::string& path) {
+std::string readByElements(const std::string& path, std::size_t largestReadWhole = jsonFileReadWholeLimit) {
     return outcomeOf([&](std::string& outcome) {
-        const JsonFileElements file(path);
+        const JsonFileElements file(path, largestReadWhole);
         outcome = std::to_string(file.size()) + " values\n";
         file.forEach([&](const json& element) { outcome += typedText(element) + "\n"; });
     });
@@ -419,8 +419,9 @@ std::string spoilt(std::mt19937& random, std::string text) {
 
 }  // namespace
 
-// Files whose top is an array are read element by element without being parsed whole; they
-// give the same values in the same order, and the same error before any value, as a parse.
+// Files whose top is an array are read element by element without being parsed whole, from
+// their text in memory or block by block from the file; they give the same values in the
+// same order, and the same error before any value, as a parse.
 TEST_F(LoadJsonFileTest, ElementByElementReadingGivesWhatTheWholeParseGives) {
     std::vector<std::string> texts = {
         "[]",
@@ -449,6 +450,13 @@ TEST_F(LoadJsonFileTest, ElementByElementReadingGivesWhatTheWholeParseGives) {
         "[" + nested(maxJsonDepth) + ", }",
         nested(300000),
     };
+    // Longer than a block of the file reader: values and errors across the blocks' seams.
+    std::string large = "[";
+    for (int index = 0; index < 20000; ++index) {
+        large += std::to_string(index * 7) + ", \"" + std::string(static_cast<std::size_t>(index % 13), 'x') + "\", ";
+    }
+    texts.push_back(large + "{\"end\": true}]");
+    texts.push_back(large + "{\"end\": tru]");
     std::mt19937 random(1234);
     for (int index = 0; index < 300; ++index) {
         const std::string text = "[" + randomJson(random, 4) + ", " + randomJson(random, 4) + "]";
@@ -458,9 +466,12 @@ TEST_F(LoadJsonFileTest, ElementByElementReadingGivesWhatTheWholeParseGives) {
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 200));
         const std::string path = m_directory.write("case.json", text).string();
-        EXPECT_EQ(readByElements(path), parsedWhole(path));
+        const std::string expected = parsedWhole(path);
+        EXPECT_EQ(readByElements(path), expected);
+        EXPECT_EQ(readByElements(path, 0), expected) << "read block by block";
     }
     EXPECT_EQ(readByElements("missing.json"), "error: missing.json failed to open");
+    EXPECT_EQ(readByElements("missing.json", 0), "error: missing.json failed to open");
 }
 
 TEST_F(LoadJsonFileTest, ElementByElementReadingStopsAtTheFirstFailingVisit) {
