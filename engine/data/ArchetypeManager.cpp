@@ -274,7 +274,7 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
     try {
         // A scene file is read once per scene name; later loads use the stored archetype.
         if (!hasArchetype(name) && path != nullptr) {
-            addArchetype(loadJsonFileOrThrow(*path), name, "Scene");
+            readSceneFile(*path, name);
         }
         const std::vector<SceneReadNode> nodes = getArchetypeAs<std::vector<SceneReadNode>>(name);
         // Registered before any node is built, so nodes can refer to objects of earlier nodes.
@@ -300,6 +300,20 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
                      error.what());
         throw;
     }
+}
+
+void ArchetypeManager::readSceneFile(const std::string& path, const std::string& name)
+{
+    // The manager's own record type "Scene", read node by node as the file's elements come
+    // rather than from the whole file parsed at once; the errors are the same and come in the
+    // same order (the file's, then a missing record type, then the nodes').
+    const JsonFileElements file(path);
+    recordType("Scene");
+    std::vector<SceneReadNode> nodes;
+    nodes.reserve(file.size());
+    SceneNodeReader reader(*this, name);
+    file.forEach([&](const nlohmann::json& node) { nodes.push_back(reader.read(node)); });
+    m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(nodes), "Scene"});
 }
 
 void ArchetypeManager::instantiateSceneNode(std::shared_ptr<Scene> scene, const SceneReadNode& node)

@@ -159,6 +159,8 @@ private:
 
     void pollStopRequest();
     ArchetypeInfo& recordType(const std::string& typeName);
+    // Reads a scene file into the archetype of the scene's name, as the record type "Scene".
+    void readSceneFile(const std::string& path, const std::string& name);
     // Steps shared by loadScene and reloadScene once the scene object exists.
     void buildScene(const std::shared_ptr<Scene>& scene, const std::string* path);
 

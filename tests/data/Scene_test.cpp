@@ -247,3 +247,40 @@ TEST_F(SceneTest, AStopRequestInterruptsALongLoadAndLeavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A node as a line of text: every field, and each transform's type.
+std::string describeNodes(const std::vector<SceneReadNode>& nodes)
+{
+    std::string text;
+    for (const SceneReadNode& node : nodes) {
+        text += node.m_name + " | " + node.m_archetype + " | " + std::to_string(node.m_count);
+        for (const SceneNodeTransform& transform : node.m_transforms) {
+            text += " | " + transform.m_type;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+// A scene file is read node by node as the file's elements come; the stored nodes are the
+// ones the record type "Scene" reads from the whole file parsed at once.
+TEST_F(SceneTest, AFileReadNodeByNodeGivesTheNodesOfTheWholeParse)
+{
+    for (const char* fixture : {"room.json", "hall.json"}) {
+        SCOPED_TRACE(fixture);
+        loadScene(fixture, fixture);
+        const auto* stored = m_archetypes->findArchetype<std::vector<SceneReadNode>>(fixture);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(m_archetypes->m_archetypes.at(fixture).m_type, "Scene");
+
+        m_archetypes->addArchetype(loadJsonFileOrThrow(DataTest::fixturePath(fixture)), "whole parse", "Scene");
+        const auto* whole = m_archetypes->findArchetype<std::vector<SceneReadNode>>("whole parse");
+        ASSERT_NE(whole, nullptr);
+        EXPECT_FALSE(whole->empty());
+        EXPECT_EQ(describeNodes(*stored), describeNodes(*whole));
+    }
+}
