@@ -93,6 +93,21 @@ private:
     InProgress& m_inProgress;
 };
 
+// Lists a build's scene nodes as in use for the length of the build.
+class ArchetypeManager::SceneNodesGuard {
+public:
+    SceneNodesGuard(InProgress& inProgress, SceneNodesInUse& inUse) : m_inProgress(inProgress)
+    {
+        m_inProgress.m_sceneNodesInUse.push_back(&inUse);
+    }
+    ~SceneNodesGuard() { m_inProgress.m_sceneNodesInUse.pop_back(); }
+    SceneNodesGuard(const SceneNodesGuard&) = delete;
+    SceneNodesGuard& operator=(const SceneNodesGuard&) = delete;
+
+private:
+    InProgress& m_inProgress;
+};
+
 class ArchetypeManager::SceneBuildGuard {
 public:
     explicit SceneBuildGuard(InProgress& inProgress) : m_inProgress(inProgress)
@@ -173,6 +188,7 @@ void ArchetypeManager::readArchetype(const nlohmann::json& element)
     const std::string name = element.at("Name").get<std::string>();
     const nlohmann::json& data = element.at("Data");
     std::any value = info.m_read(data, *this, name, info.m_context);
+    keepSceneNodes(&name);
     m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(value), typeName});
 }
 
@@ -180,6 +196,7 @@ void ArchetypeManager::addArchetype(const nlohmann::json& data, const std::strin
 {
     ArchetypeInfo& info = recordType(typeName);
     std::any value = info.m_read(data, *this, name, info.m_context);
+    keepSceneNodes(&name);
     m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(value), typeName});
 }
 
@@ -276,14 +293,17 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
         if (!hasArchetype(name) && path != nullptr) {
             readSceneFile(*path, name);
         }
-        const std::vector<SceneReadNode> nodes = getArchetypeAs<std::vector<SceneReadNode>>(name);
-        // Registered before any node is built, so nodes can refer to objects of earlier nodes.
-        m_scenes.try_emplace(name, scene);
-        // Every node makes at least one object (or none, with a count of 0); counts may ask
-        // for far more than the file holds, and so do not size the map.
-        scene->m_objects.reserve(scene->m_objects.size() + nodes.size());
-        for (const SceneReadNode& node : nodes) {
-            instantiateSceneNode(scene, node);
+        if (std::vector<SceneReadNode>* stored = storedSceneNodes(name)) {
+            // The checks of a make of the scene archetype, whose make would only copy the nodes.
+            pollStopRequest();
+            { MakingGuard making(m_inProgress, name); }
+            SceneNodesInUse inUse{&name, stored, stored, nullptr};
+            SceneNodesGuard reading(m_inProgress, inUse);
+            instantiateSceneNodes(scene, inUse.m_nodes);
+        } else {
+            const std::vector<SceneReadNode> nodes = getArchetypeAs<std::vector<SceneReadNode>>(name);
+            const std::vector<SceneReadNode>* read = &nodes;
+            instantiateSceneNodes(scene, read);
         }
     } catch (const std::exception& error) {
         // Leave nothing half built: a registered scene is emptied and marked unloaded, so the
@@ -302,6 +322,52 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
     }
 }
 
+void ArchetypeManager::instantiateSceneNodes(const std::shared_ptr<Scene>& scene,
+                                             const std::vector<SceneReadNode>* const& nodes)
+{
+    // Registered before any node is built, so nodes can refer to objects of earlier nodes.
+    m_scenes.try_emplace(scene->m_name, scene);
+    // Every node makes at least one object (or none, with a count of 0); counts may ask for
+    // far more than the file holds, and so do not size the map.
+    scene->m_objects.reserve(scene->m_objects.size() + nodes->size());
+    // By index through the pointer: a write to the scene archetype during a make hands the
+    // nodes over to keepSceneNodes's copy, at the same addresses.
+    for (std::size_t index = 0; index < nodes->size(); ++index) {
+        instantiateSceneNode(scene, (*nodes)[index]);
+    }
+}
+
+std::vector<SceneReadNode>* ArchetypeManager::storedSceneNodes(const std::string& name)
+{
+    auto found = m_archetypes.find(name);
+    if (found == m_archetypes.end() || found->second.m_type != "Scene" || !hasRecordType("Scene")) {
+        return nullptr;
+    }
+    return std::any_cast<std::vector<SceneReadNode>>(&found->second.m_value);
+}
+
+void ArchetypeManager::keepSceneNodes(const std::string* name)
+{
+    std::vector<SceneNodesInUse*>& inUse = m_inProgress.m_sceneNodesInUse;
+    for (SceneNodesInUse* reading : inUse) {
+        if (reading->m_kept || (name != nullptr && *reading->m_name != *name)) {
+            continue;
+        }
+        // Builds of the same scene inside one another share what was kept.
+        for (SceneNodesInUse* other : inUse) {
+            if (other->m_kept && other->m_stored == reading->m_stored) {
+                reading->m_kept = other->m_kept;
+            }
+        }
+        if (!reading->m_kept) {
+            // A swap moves the elements over without moving them in memory.
+            reading->m_kept = std::make_shared<std::vector<SceneReadNode>>();
+            reading->m_kept->swap(*reading->m_stored);
+        }
+        reading->m_nodes = reading->m_kept.get();
+    }
+}
+
 void ArchetypeManager::readSceneFile(const std::string& path, const std::string& name)
 {
     // The manager's own record type "Scene", read node by node as the file's elements come
@@ -313,6 +379,7 @@ void ArchetypeManager::readSceneFile(const std::string& path, const std::string&
     nodes.reserve(file.size());
     SceneNodeReader reader(*this, name);
     file.forEach([&](const nlohmann::json& node) { nodes.push_back(reader.read(node)); });
+    keepSceneNodes(&name);
     m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(nodes), "Scene"});
 }
 
@@ -369,6 +436,7 @@ void ArchetypeManager::clearScenes()
 void ArchetypeManager::shutdown()
 {
     clearScenes();
+    keepSceneNodes(nullptr);
     // Moved out first: the registrations' contexts may hold the last reference to systems
     // whose destructors reach back into this manager.
     auto archetypes = std::move(m_archetypes);

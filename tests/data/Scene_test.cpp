@@ -284,3 +284,37 @@ TEST_F(SceneTest, AFileReadNodeByNodeGivesTheNodesOfTheWholeParse)
         EXPECT_EQ(describeNodes(*stored), describeNodes(*whole));
     }
 }
+
+// A scene build reads the stored nodes in place. A make that redefines the scene's archetype
+// midway leaves the build with the nodes it started with, as a copy taken at the start would.
+TEST_F(SceneTest, RedefiningTheSceneDuringItsBuildLeavesTheBuildWithItsNodes)
+{
+    m_archetypes->registerType(
+        "Rewriter", archetypeInfoBuilder<std::string, int>(
+                        [](const nlohmann::json& data, ArchetypeManager&, const std::string&, std::monostate&) {
+                            return data.get<std::string>();
+                        },
+                        writeNothing<std::string>,
+                        [](const std::string& scene, ArchetypeManager& manager, std::monostate&, std::monostate&) {
+                            manager.addArchetype(nlohmann::json::parse(R"([{"Name": "Other", "Archetype": "Table"}])"),
+                                                 scene, "Scene");
+                            return 0;
+                        }));
+    m_archetypes->addArchetype("rewritten.json", "Rewrite", "Rewriter");
+    TestSupport::TempDirectory folder;
+    const std::string path = folder
+                                 .write("rewritten.json", R"([{"Name": "First", "Archetype": "Rewrite"},
+                                                              {"Name": "Second", "Archetype": "Table", "Count": 2},
+                                                              {"Name": "Third", "Archetype": "Table"}])")
+                                 .string();
+    std::shared_ptr<Scene> scene = m_archetypes->loadScene(m_archetypes, path, "rewritten.json", false);
+    for (const char* name : {"First", "Second", "Second (1)", "Third"}) {
+        EXPECT_EQ(scene->m_objects.count(name), 1u) << name;
+    }
+    EXPECT_EQ(scene->m_objects.count("Other"), 0u);
+
+    // The redefinition stays for the next build.
+    scene = m_archetypes->reloadScene(m_archetypes, "rewritten.json", true);
+    EXPECT_EQ(scene->m_objects.size(), 1u);
+    EXPECT_EQ(scene->m_objects.count("Other"), 1u);
+}
