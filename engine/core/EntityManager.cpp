@@ -17,45 +17,10 @@ EntityManager::~EntityManager()
     clear();
 }
 
-EntityId EntityManager::createEntity()
+void EntityManager::releaseHandles(EntityId id)
 {
-    EntityId id;
-    if (!m_freeIds.empty()) {
-        auto first = m_freeIds.begin();
-        id = *first;
-        m_freeIds.erase(first);
-    } else {
-        id = m_nextId++;
-    }
-    if (id >= m_alive.size()) {
-        m_alive.resize(static_cast<std::size_t>(id) + 1, false);
-    }
-    m_alive[id] = true;
-    return id;
-}
-
-void EntityManager::destroyEntity(EntityId id)
-{
-    // An id never handed out or already dead has nothing to end; touching it would
-    // put a never-issued id into the free set.
-    if (!isAlive(id)) {
-        return;
-    }
-    m_alive[id] = false;
-    m_freeIds.insert(id);
-
-    // Removing a component may destroy further entities (a parent's owning child
-    // handles), re-entering here; the index loop holds no iterator across that.
-    for (std::size_t index = 0; index < m_tableOrder.size(); ++index) {
-        m_tableOrder[index]->remove(id);
-    }
-
-    // Most entities never get a handle: their registry lookup is skipped.
-    if (id >= m_hadHandle.size() || !m_hadHandle[id]) {
-        return;
-    }
     m_hadHandle[id] = false;
-    // Looked up only now: the sweep above may have edited the registry.
+    // Looked up only now: the destroy sweep may have edited the registry.
     auto [first, last] = m_handles.equal_range(id);
     for (auto entry = first; entry != last; ++entry) {
         if (std::shared_ptr<EntityHandle> handle = entry->second.lock()) {
@@ -102,11 +67,6 @@ void EntityManager::clear()
     for (auto& entry : detached) {
         entry.second->clear();
     }
-}
-
-bool EntityManager::isAlive(EntityId id) const
-{
-    return id < m_nextId && m_alive[id];
 }
 
 std::shared_ptr<StaticComponentContainer> EntityManager::findTable(TypeHash hash) const
@@ -200,7 +160,7 @@ bool EntityManager::AliveIterator::operator==(const AliveIterator& other) const
 void EntityManager::AliveIterator::settle()
 {
     // The manager is read afresh at every step: the loop body may create or destroy.
-    while (m_current < m_manager->m_nextId && !m_manager->m_alive[m_current]) {
+    while (m_current < m_manager->m_nextId && m_manager->m_alive[m_current] == Liveness::Dead) {
         ++m_current;
     }
     m_finished = m_current >= m_manager->m_nextId;

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "engine/core/ComponentContainer.h"
-#include "engine/core/NodePool.h"
+#include "engine/core/FreeIdList.h"
 #include "engine/core/Types.h"
 
 #include <cstddef>
@@ -26,7 +26,6 @@
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace Core {
@@ -110,6 +109,8 @@ public:
     EntityManager(const EntityManager&) = delete;
     EntityManager& operator=(const EntityManager&) = delete;
 
+    // Creation and destruction are defined below, inline: scene loads, spawners and
+    // shutdowns call them in bulk.
     EntityId createEntity();
     // Ends an alive entity; ids not handed out or not alive are left alone.
     // Re-entrant: removing a component may destroy the entities it owns.
@@ -120,7 +121,7 @@ public:
     // detached containers. Ids stay as they are; the manager stays usable.
     void clear();
 
-    bool isAlive(EntityId id) const;
+    bool isAlive(EntityId id) const { return id < m_alive.size() && m_alive[id] == Liveness::Alive; }
     // The lowest id never handed out.
     EntityId nextId() const { return m_nextId; }
     // Registry entries under an id (expired handles included until pruned).
@@ -142,17 +143,22 @@ public:
 
 private:
     [[noreturn]] static void throwMissingTable();
+    // Empties every handle registered under a dead id and forgets them.
+    void releaseHandles(EntityId id);
     void registerTable(TypeHash hash, std::size_t slot, std::shared_ptr<StaticComponentContainer> table);
     const std::shared_ptr<StaticComponentContainer>* findSlot(std::size_t slot) const
     {
         return slot < m_tablesBySlot.size() && m_tablesBySlot[slot] ? &m_tablesBySlot[slot] : nullptr;
     }
 
-    std::vector<bool> m_alive;
-    // Its nodes come from a pool of its own: destroying and creating entities in bulk
-    // then costs no trip to the system allocator per id. The set (and so the order in
-    // which freed ids come back) is the plain unordered set's.
-    std::unordered_set<EntityId, std::hash<EntityId>, std::equal_to<EntityId>, NodePool<EntityId>> m_freeIds;
+    // A byte, not a bit, keeps the test and the store to one instruction each; an
+    // enum, not a char, tells the compiler that a store to it changes no other member.
+    enum class Liveness : unsigned char { Dead, Alive };
+    // One flag per id ever handed out, so its length is m_nextId.
+    std::vector<Liveness> m_alive;
+    // Freed ids come back in the order they always have (a plain unordered set's),
+    // without a node or a hash per id.
+    FreeIdList m_freeIds;
     EntityId m_nextId = 0;
     TableMap m_tables;
     // The same containers in registration order: the destroy sweep walks this by
@@ -164,6 +170,43 @@ private:
     // Set for an id while m_handles may hold entries under it.
     std::vector<bool> m_hadHandle;
 };
+
+inline EntityId EntityManager::createEntity()
+{
+    if (m_freeIds.empty()) {
+        m_alive.push_back(Liveness::Alive);
+        return m_nextId++;
+    }
+    const EntityId id = m_freeIds.pop();
+    m_alive[id] = Liveness::Alive;
+    return id;
+}
+
+inline void EntityManager::destroyEntity(EntityId id)
+{
+    // An id never handed out or already dead has nothing to end; touching it would
+    // put a never-issued id into the free list.
+    if (!isAlive(id)) {
+        return;
+    }
+    m_alive[id] = Liveness::Dead;
+    m_freeIds.push(id);
+
+    // Removing a component may destroy further entities (a parent's owning child
+    // handles), re-entering here; the index loop holds no iterator across that. An
+    // empty container cannot hold the id: it is skipped without a call.
+    for (std::size_t index = 0; index < m_tableOrder.size(); ++index) {
+        StaticComponentContainer* table = m_tableOrder[index];
+        if (table->mayHoldComponents()) {
+            table->remove(id);
+        }
+    }
+
+    // Most entities never get a handle: their registry lookup is skipped.
+    if (id < m_hadHandle.size() && m_hadHandle[id]) {
+        releaseHandles(id);
+    }
+}
 
 template<class T>
 std::shared_ptr<ComponentContainer<T>> EntityManager::getTable() const

@@ -6,6 +6,8 @@
 #include <any>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -355,6 +357,51 @@ TYPED_TEST(ComponentContainerTest, ClearDestroysEveryComponentBeforeDestructorsR
     table.clear();
     EXPECT_EQ(tracker.use_count(), 1);
     EXPECT_TRUE(visitedIds(table).empty());
+}
+
+// The entity store skips a container in its destroy sweep when it says it holds
+// nothing: the claim must follow every way of adding and removing, replacing too.
+TYPED_TEST(ComponentContainerTest, MayHoldComponentsIsFalseExactlyWhenEmpty)
+{
+    auto& table = this->m_table;
+    EXPECT_FALSE(table.mayHoldComponents());
+    std::set<EntityId> held;
+    std::mt19937 random(11);
+    for (int step = 0; step < 3000; ++step) {
+        const EntityId id = random() % 6;
+        switch (random() % 8) {
+        case 0:
+            table.set(id, Health{});
+            held.insert(id);
+            break;
+        case 1: {
+            const Health value{};
+            table.set(id, value);
+            held.insert(id);
+            break;
+        }
+        case 2:
+            // On an id that has one: kept or replaced by kind, held either way.
+            table.insert(id, Health{});
+            held.insert(id);
+            break;
+        case 3:
+            table.emplaceDefault(id);
+            held.insert(id);
+            break;
+        case 4:
+            if (random() % 20 == 0) {
+                table.clear();
+                held.clear();
+            }
+            break;
+        default:
+            table.remove(id);
+            held.erase(id);
+            break;
+        }
+        ASSERT_EQ(table.mayHoldComponents(), !held.empty()) << "step " << step;
+    }
 }
 
 template<class Container>
