@@ -5,7 +5,8 @@
 // print the ratio of their medians:
 //   BM_WalkOverFloor/each|forEach  a walk writing 1M transforms through the container
 //                                  interface, against a loop over a vector of the structs;
-//   BM_GetWithTableLookupOverFloor  1M gets, the table looked up per call (getTable<T>());
+//   BM_GetWithTableLookupOverFloor  1M gets, the table looked up per call: /2 get<T>(id),
+//                                   /1 table<T>().getRef(id), /0 getTable<T>()->getRef(id);
 //   BM_DestroyOverFloor             create and destroy 1M entities, 3 empty containers,
 //                                   against filling and clearing a vector of the ids.
 #include "engine/core/ComponentContainer.h"
@@ -306,8 +307,42 @@ void BM_WalkOverFloor(benchmark::State& state)
 }
 BENCHMARK(BM_WalkOverFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// One function per path, as a system's update is: inlined into the benchmark, the sum
+// would sit in memory for all three, since the interface paths call per element.
+[[gnu::noinline]] float sumShared(const Core::EntityManager& manager)
+{
+    float sum = 0.0f;
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        sum += manager.getTable<BenchTransform>()->getRef(id).m_posX;
+    }
+    return sum;
+}
+
+[[gnu::noinline]] float sumByReference(const Core::EntityManager& manager)
+{
+    float sum = 0.0f;
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        sum += manager.table<BenchTransform>().getRef(id).m_posX;
+    }
+    return sum;
+}
+
+[[gnu::noinline]] float sumByGet(const Core::EntityManager& manager)
+{
+    float sum = 0.0f;
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        sum += manager.get<BenchTransform>(id).m_posX;
+    }
+    return sum;
+}
+
+// The lookup paths a caller has for one component, the container found per call:
+//   0 getTable<T>()->getRef(id)  shares the container (a reference count per call);
+//   1 table<T>().getRef(id)      the container by reference, a virtual read;
+//   2 get<T>(id)                 a dense table read inline.
 void BM_GetWithTableLookupOverFloor(benchmark::State& state)
 {
+    const int path = static_cast<int>(state.range(0));
     Core::EntityManager manager;
     manager.addTable(std::make_shared<Dense>());
     manager.addTable(std::make_shared<Core::ComponentSparseTable<int>>());
@@ -322,11 +357,13 @@ void BM_GetWithTableLookupOverFloor(benchmark::State& state)
     overFloor(
         state,
         [&] {
-            float sum = 0.0f;
-            for (EntityId id = 0; id < WalkCount; ++id) {
-                sum += manager.getTable<BenchTransform>()->getRef(id).m_posX;
+            if (path == 0) {
+                benchmark::DoNotOptimize(sumShared(manager));
+            } else if (path == 1) {
+                benchmark::DoNotOptimize(sumByReference(manager));
+            } else {
+                benchmark::DoNotOptimize(sumByGet(manager));
             }
-            benchmark::DoNotOptimize(sum);
         },
         [&] {
             float sum = 0.0f;
@@ -336,8 +373,10 @@ void BM_GetWithTableLookupOverFloor(benchmark::State& state)
             }
             benchmark::DoNotOptimize(sum);
         });
+    const char* const labels[] = {"getTable<T>()->getRef(id)", "table<T>().getRef(id)", "get<T>(id)"};
+    state.SetLabel(labels[path]);
 }
-BENCHMARK(BM_GetWithTableLookupOverFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetWithTableLookupOverFloor)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DestroyOverFloor(benchmark::State& state)
 {

@@ -64,6 +64,7 @@ void EntityManager::clear()
     m_tables.clear();
     m_tableOrder.clear();
     m_tablesBySlot.clear();
+    m_denseBySlot.clear();
     for (auto& entry : detached) {
         entry.second->clear();
     }
@@ -89,20 +90,26 @@ void EntityManager::throwMissingTable()
     throw std::runtime_error("Table could not be found! Use an auto table type");
 }
 
-void EntityManager::registerTable(TypeHash hash, std::size_t slot, std::shared_ptr<StaticComponentContainer> table)
+void EntityManager::registerTable(TypeHash hash, std::size_t slot, std::shared_ptr<StaticComponentContainer> table,
+                                  StaticComponentContainer* dense)
 {
     m_tableOrder.push_back(table.get());
     if (slot >= m_tablesBySlot.size()) {
         m_tablesBySlot.resize(slot + 1);
+        m_denseBySlot.resize(slot + 1, nullptr);
     }
     m_tablesBySlot[slot] = table;
+    m_denseBySlot[slot] = dense;
     m_tables.emplace(hash, std::move(table));
 }
 
-std::size_t Detail::nextTableSlot()
+std::size_t Detail::assignTableSlot(std::atomic<std::size_t>& slot)
 {
     static std::atomic<std::size_t> next{0};
-    return next++;
+    std::size_t expected = UnassignedTableSlot;
+    const std::size_t fresh = next++;
+    // A lost race leaves `fresh` unused: slot numbers only index, so a gap is harmless.
+    return slot.compare_exchange_strong(expected, fresh) ? fresh : expected;
 }
 
 // AliveIterator

@@ -476,6 +476,49 @@ TEST(ContainerLookup, MissingContainerThrowsTheLookupError)
     EXPECT_TRUE(manager.tables().empty());
 }
 
+// The per-call lookups answer exactly as the shared one does, in every container kind:
+// the same container, the same component, the same errors.
+template<class Container>
+class PerCallLookup : public ::testing::Test {};
+using LookupKinds = ::testing::Types<Core::ComponentTable<Score>, Core::ComponentSparseTable<Score>,
+                                     Core::ComponentSlotTable<Score>>;
+TYPED_TEST_SUITE(PerCallLookup, LookupKinds);
+
+TYPED_TEST(PerCallLookup, AnswersAsGetTableDoes)
+{
+    EntityManager manager;
+    const auto expectMessage = [](const auto& lookup, const char* message) {
+        try {
+            lookup();
+            ADD_FAILURE() << "no error; expected " << message;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    };
+    const char* const missingTable = "Table could not be found! Use an auto table type";
+    expectMessage([&] { manager.table<Score>(); }, missingTable);
+    expectMessage([&] { manager.get<Score>(0); }, missingTable);
+
+    auto table = manager.getOrCreateTable<TypeParam>();
+    const EntityId first = manager.createEntity();
+    const EntityId second = manager.createEntity();
+    table->set(first, Score{3});
+    EXPECT_EQ(&manager.table<Score>(), table.get());
+    EXPECT_EQ(&manager.get<Score>(first), &table->getRef(first));
+    manager.get<Score>(first).m_points = 8;
+    EXPECT_EQ(table->getRef(first).m_points, 8);
+    // Ids without the component, below and far above the container's reach.
+    for (EntityId id : {second, EntityId{5000}}) {
+        expectMessage([&] { manager.get<Score>(id); }, "Couldn't Find Component");
+    }
+
+    // A container the manager let go of is not reached, even while someone fills it.
+    manager.clear();
+    table->set(first, Score{4});
+    expectMessage([&] { manager.table<Score>(); }, missingTable);
+    expectMessage([&] { manager.get<Score>(first); }, missingTable);
+}
+
 TEST(ContainerLookup, EntityBuilderStoresTypeErasedValuesByHash)
 {
     EntityManager manager;
