@@ -102,6 +102,19 @@ public:
     // added to this container during the walk may or may not be visited.
     virtual void forEach(Visitor visitor) = 0;
     virtual void forEach(ConstVisitor visitor) const = 0;
+    // A lambda (anything but a std::function) lands here: the same walk on a copy of
+    // the visitor, as a std::function would hold, but a dense table calls it inline
+    // instead of through a std::function per component.
+    template<class Visit>
+    void forEach(Visit visitor)
+    {
+        each(visitor);
+    }
+    template<class Visit>
+    void forEach(Visit visitor) const
+    {
+        each(visitor);
+    }
 
     virtual std::optional<T*> get(EntityId id) = 0;
     virtual std::optional<const T*> get(EntityId id) const = 0;
@@ -141,6 +154,7 @@ class ComponentTable final : public ComponentContainer<T> {
 public:
     using Visitor = typename ComponentContainer<T>::Visitor;
     using ConstVisitor = typename ComponentContainer<T>::ConstVisitor;
+    using ComponentContainer<T>::forEach;
 
     ComponentTable() { this->m_componentCount = 0; }
 
@@ -299,6 +313,7 @@ class ComponentSparseTable final : public ComponentContainer<T> {
 public:
     using Visitor = typename ComponentContainer<T>::Visitor;
     using ConstVisitor = typename ComponentContainer<T>::ConstVisitor;
+    using ComponentContainer<T>::forEach;
 
     ComponentSparseTable() { this->m_componentCount = 0; }
 
@@ -439,6 +454,7 @@ class ComponentSlotTable final : public ComponentContainer<T> {
 public:
     using Visitor = typename ComponentContainer<T>::Visitor;
     using ConstVisitor = typename ComponentContainer<T>::ConstVisitor;
+    using ComponentContainer<T>::forEach;
 
     struct Slot {
         EntityId m_id;

@@ -323,6 +323,71 @@ TYPED_TEST(ComponentContainerTest, EachWalksExactlyLikeForEach)
     }
 }
 
+// A lambda given to forEach takes the inline walk; a std::function takes the virtual
+// one. Both must be the same walk, and both work on a copy of the visitor.
+TYPED_TEST(ComponentContainerTest, ForEachWithALambdaWalksLikeForEachWithAStdFunction)
+{
+    using Visitor = typename Core::ComponentContainer<Health>::Visitor;
+    using ConstVisitor = typename Core::ComponentContainer<Health>::ConstVisitor;
+    enum class Action { StopAtThird, RemoveOwnAndOdd, AddWhileWalking };
+    for (const Action action : {Action::StopAtThird, Action::RemoveOwnAndOdd, Action::AddWhileWalking}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        const auto walk = [action](bool asStdFunction) {
+            TypeParam table;
+            for (EntityId id : {5, 2, 9, 0, 7, 12, 3}) {
+                table.set(id, Health{static_cast<int>(id), nullptr});
+            }
+            std::vector<EntityId> seen;
+            EntityId next = 100;
+            const auto visit = [&](EntityId id, Health& health) {
+                EXPECT_EQ(health.m_points, static_cast<int>(id));
+                seen.push_back(id);
+                if (action == Action::RemoveOwnAndOdd) {
+                    table.remove(id);
+                    for (EntityId odd = 1; odd < 13; odd += 2) {
+                        table.remove(odd);
+                    }
+                }
+                if (action == Action::AddWhileWalking && next < 120) {
+                    table.set(next, Health{static_cast<int>(next), nullptr});
+                    ++next;
+                }
+                return action == Action::StopAtThird && seen.size() == 3;
+            };
+            std::vector<EntityId> constSeen;
+            const auto constVisit = [&](EntityId id, const Health&) {
+                constSeen.push_back(id);
+                return false;
+            };
+            Core::ComponentContainer<Health>& container = table;
+            const Core::ComponentContainer<Health>& readOnly = table;
+            if (asStdFunction) {
+                container.forEach(Visitor(visit));
+                readOnly.forEach(ConstVisitor(constVisit));
+            } else {
+                container.forEach(visit);
+                readOnly.forEach(constVisit);
+            }
+            return std::make_pair(seen, constSeen);
+        };
+        EXPECT_EQ(walk(false), walk(true));
+    }
+
+    // A visitor with state of its own: the walk counts on a copy, as a std::function
+    // would, and the caller's visitor is left as it was.
+    auto& table = this->m_table;
+    table.set(1, Health{});
+    table.set(4, Health{});
+    int calls = 0;
+    auto counting = [count = 0, &calls](EntityId, Health&) mutable {
+        calls = ++count;
+        return false;
+    };
+    table.forEach(counting);
+    table.forEach(counting);
+    EXPECT_EQ(calls, 2);
+}
+
 TYPED_TEST(ComponentContainerTest, LookupFindsWhatGetFinds)
 {
     auto& table = this->m_table;
