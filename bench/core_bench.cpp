@@ -5,9 +5,11 @@
 // print the ratio of their medians:
 //   BM_WalkOverFloor/each|forEach  a walk writing 1M transforms through the container
 //                                  interface, against a loop over a vector of the structs;
-//   BM_GetWithTableLookupOverFloor  1M gets, the table looked up per call (getTable<T>());
-//   BM_DestroyOverFloor             create and destroy 1M entities, 3 empty containers,
-//                                   against filling and clearing a vector of the ids.
+//   BM_GetWithTableLookupOverFloor  1M gets, the table looked up per call: /2 get<T>(id),
+//                                   /1 table<T>().getRef(id), /0 getTable<T>()->getRef(id);
+//   BM_DestroyOverFloor             create and destroy (/1) or only destroy (/0) 1M
+//                                   entities, 3 empty containers, against filling and
+//                                   clearing a vector of the ids.
 #include "engine/core/ComponentContainer.h"
 #include "engine/core/EntityManager.h"
 
@@ -39,14 +41,20 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+struct NoPreparation {
+    void operator()() const {}
+};
+
 // Times engine() and floor() in turns, once each per iteration, in processor time, and
-// prints the ratio of the medians (engine over floor).
-template<class Engine, class Floor>
-void overFloor(benchmark::State& state, Engine engine, Floor floor)
+// prints the ratio of the medians (engine over floor). prepare() runs untimed before
+// each engine().
+template<class Engine, class Floor, class Prepare = NoPreparation>
+void overFloor(benchmark::State& state, Engine engine, Floor floor, Prepare prepare = {})
 {
     std::vector<double> engineTimes;
     std::vector<double> floorTimes;
     for (auto _ : state) {
+        prepare();
         double start = threadSeconds();
         engine();
         engineTimes.push_back(threadSeconds() - start);
@@ -306,8 +314,42 @@ void BM_WalkOverFloor(benchmark::State& state)
 }
 BENCHMARK(BM_WalkOverFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// One function per path, as a system's update is: inlined into the benchmark, the sum
+// would sit in memory for all three, since the interface paths call per element.
+[[gnu::noinline]] float sumShared(const Core::EntityManager& manager)
+{
+    float sum = 0.0f;
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        sum += manager.getTable<BenchTransform>()->getRef(id).m_posX;
+    }
+    return sum;
+}
+
+[[gnu::noinline]] float sumByReference(const Core::EntityManager& manager)
+{
+    float sum = 0.0f;
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        sum += manager.table<BenchTransform>().getRef(id).m_posX;
+    }
+    return sum;
+}
+
+[[gnu::noinline]] float sumByGet(const Core::EntityManager& manager)
+{
+    float sum = 0.0f;
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        sum += manager.get<BenchTransform>(id).m_posX;
+    }
+    return sum;
+}
+
+// The lookup paths a caller has for one component, the container found per call:
+//   0 getTable<T>()->getRef(id)  shares the container (a reference count per call);
+//   1 table<T>().getRef(id)      the container by reference, a virtual read;
+//   2 get<T>(id)                 a dense table read inline.
 void BM_GetWithTableLookupOverFloor(benchmark::State& state)
 {
+    const int path = static_cast<int>(state.range(0));
     Core::EntityManager manager;
     manager.addTable(std::make_shared<Dense>());
     manager.addTable(std::make_shared<Core::ComponentSparseTable<int>>());
@@ -322,11 +364,13 @@ void BM_GetWithTableLookupOverFloor(benchmark::State& state)
     overFloor(
         state,
         [&] {
-            float sum = 0.0f;
-            for (EntityId id = 0; id < WalkCount; ++id) {
-                sum += manager.getTable<BenchTransform>()->getRef(id).m_posX;
+            if (path == 0) {
+                benchmark::DoNotOptimize(sumShared(manager));
+            } else if (path == 1) {
+                benchmark::DoNotOptimize(sumByReference(manager));
+            } else {
+                benchmark::DoNotOptimize(sumByGet(manager));
             }
-            benchmark::DoNotOptimize(sum);
         },
         [&] {
             float sum = 0.0f;
@@ -336,36 +380,52 @@ void BM_GetWithTableLookupOverFloor(benchmark::State& state)
             }
             benchmark::DoNotOptimize(sum);
         });
+    const char* const labels[] = {"getTable<T>()->getRef(id)", "table<T>().getRef(id)", "get<T>(id)"};
+    state.SetLabel(labels[path]);
 }
-BENCHMARK(BM_GetWithTableLookupOverFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetWithTableLookupOverFloor)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// /1 creates and destroys 1M entities in the timed part; /0 destroys them only, the
+// creation untimed before it. The floor is the same: filling and clearing a vector.
 void BM_DestroyOverFloor(benchmark::State& state)
 {
     constexpr EntityId count = 1'000'000;
+    const bool withCreation = state.range(0) != 0;
     Core::EntityManager manager;
     manager.addTable(std::make_shared<Core::ComponentTable<BenchTransform>>());
     manager.addTable(std::make_shared<Core::ComponentSparseTable<int>>());
     manager.addTable(std::make_shared<Core::ComponentSlotTable<float>>());
     std::vector<EntityId> ids;
-    overFloor(
-        state,
-        [&] {
-            for (EntityId i = 0; i < count; ++i) {
-                benchmark::DoNotOptimize(manager.createEntity());
-            }
-            for (EntityId id = 0; id < count; ++id) {
-                manager.destroyEntity(id);
-            }
-        },
-        [&] {
-            for (EntityId i = 0; i < count; ++i) {
-                ids.push_back(i);
-            }
-            benchmark::DoNotOptimize(ids.data());
-            ids.clear();
-        });
-    state.SetLabel("create and destroy, 3 empty containers");
+    const auto create = [&] {
+        for (EntityId i = 0; i < count; ++i) {
+            benchmark::DoNotOptimize(manager.createEntity());
+        }
+    };
+    const auto destroy = [&] {
+        for (EntityId id = 0; id < count; ++id) {
+            manager.destroyEntity(id);
+        }
+    };
+    const auto floor = [&] {
+        for (EntityId i = 0; i < count; ++i) {
+            ids.push_back(i);
+        }
+        benchmark::DoNotOptimize(ids.data());
+        ids.clear();
+    };
+    if (withCreation) {
+        overFloor(
+            state,
+            [&] {
+                create();
+                destroy();
+            },
+            floor);
+    } else {
+        overFloor(state, destroy, floor, create);
+    }
+    state.SetLabel(withCreation ? "create and destroy, 3 empty containers" : "destroy, 3 empty containers");
 }
-BENCHMARK(BM_DestroyOverFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyOverFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

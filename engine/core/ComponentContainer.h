@@ -35,6 +35,10 @@ public:
     StaticComponentContainer& operator=(const StaticComponentContainer&) = delete;
 
     TypeHash getTypeHash() const { return m_typeHash; }
+    // False only when the container certainly holds no component: the entity store's
+    // destroy sweep then skips it without a call. The engine's kinds keep an exact
+    // count; a kind that does not is always asked.
+    bool mayHoldComponents() const { return m_componentCount != 0; }
 
     // Removes the id's component if it has one; destroys the value.
     virtual void remove(EntityId id) = 0;
@@ -54,6 +58,12 @@ public:
     // Destroys every component. The container is consistent again before any
     // component destructor runs, so destructors may reach back into it.
     virtual void clear() = 0;
+
+protected:
+    static constexpr std::size_t UncountedComponents = ~std::size_t{0};
+    // The number of stored components, kept by each kind as it adds and removes; a
+    // removal lowers it before the removed value's destructor runs.
+    std::size_t m_componentCount = UncountedComponents;
 
 private:
     TypeHash m_typeHash;
@@ -92,6 +102,19 @@ public:
     // added to this container during the walk may or may not be visited.
     virtual void forEach(Visitor visitor) = 0;
     virtual void forEach(ConstVisitor visitor) const = 0;
+    // A lambda (anything but a std::function) lands here: the same walk on a copy of
+    // the visitor, as a std::function would hold, but a dense table calls it inline
+    // instead of through a std::function per component.
+    template<class Visit>
+    void forEach(Visit visitor)
+    {
+        each(visitor);
+    }
+    template<class Visit>
+    void forEach(Visit visitor) const
+    {
+        each(visitor);
+    }
 
     virtual std::optional<T*> get(EntityId id) = 0;
     virtual std::optional<const T*> get(EntityId id) const = 0;
@@ -131,6 +154,9 @@ class ComponentTable final : public ComponentContainer<T> {
 public:
     using Visitor = typename ComponentContainer<T>::Visitor;
     using ConstVisitor = typename ComponentContainer<T>::ConstVisitor;
+    using ComponentContainer<T>::forEach;
+
+    ComponentTable() { this->m_componentCount = 0; }
 
     void remove(EntityId id) override
     {
@@ -141,6 +167,7 @@ public:
         // which remove their own entries from this table.
         [[maybe_unused]] std::optional<T> removed = std::move(m_components[id]);
         m_components[id].reset();
+        --this->m_componentCount;
     }
 
     void emplaceDefault(EntityId id) override
@@ -151,6 +178,7 @@ public:
             }
             grow(id);
             m_components[id].emplace();
+            ++this->m_componentCount;
         }
     }
 
@@ -158,6 +186,7 @@ public:
     {
         [[maybe_unused]] std::vector<std::optional<T>> removed = std::move(m_components);
         m_components.clear();
+        this->m_componentCount = 0;
     }
 
     void forEach(Visitor visitor) override { walk(visitor); }
@@ -239,9 +268,12 @@ public:
             T taken(std::move(value));
             grow(id);
             m_components[id] = std::move(taken);
+            ++this->m_componentCount;
             return;
         }
+        const bool added = !m_components[id].has_value();
         m_components[id] = std::move(value);
+        this->m_componentCount += added ? 1 : 0;
     }
 
     void set(EntityId id, const T& value) override
@@ -250,9 +282,12 @@ public:
             T copy(value);
             grow(id);
             m_components[id] = std::move(copy);
+            ++this->m_componentCount;
             return;
         }
+        const bool added = !m_components[id].has_value();
         m_components[id] = value;
+        this->m_componentCount += added ? 1 : 0;
     }
 #pragma GCC diagnostic pop
 
@@ -278,6 +313,9 @@ class ComponentSparseTable final : public ComponentContainer<T> {
 public:
     using Visitor = typename ComponentContainer<T>::Visitor;
     using ConstVisitor = typename ComponentContainer<T>::ConstVisitor;
+    using ComponentContainer<T>::forEach;
+
+    ComponentSparseTable() { this->m_componentCount = 0; }
 
     void remove(EntityId id) override
     {
@@ -286,12 +324,14 @@ public:
         }
         // The extracted node dies after the map is consistent again.
         [[maybe_unused]] auto removed = m_components.extract(id);
+        recount();
     }
 
     void emplaceDefault(EntityId id) override
     {
         if constexpr (std::is_default_constructible_v<T>) {
             m_components.try_emplace(id);
+            recount();
         }
     }
 
@@ -299,6 +339,7 @@ public:
     {
         [[maybe_unused]] std::unordered_map<EntityId, T> removed = std::move(m_components);
         m_components.clear();
+        recount();
     }
 
     void forEach(Visitor visitor) override
@@ -361,10 +402,24 @@ public:
         return found->second;
     }
 
-    void set(EntityId id, T&& value) override { m_components.insert_or_assign(id, std::move(value)); }
-    void set(EntityId id, const T& value) override { m_components.insert_or_assign(id, value); }
+    void set(EntityId id, T&& value) override
+    {
+        m_components.insert_or_assign(id, std::move(value));
+        recount();
+    }
+
+    void set(EntityId id, const T& value) override
+    {
+        m_components.insert_or_assign(id, value);
+        recount();
+    }
+
     // Like the map's own insert: an id that has a component keeps it.
-    void insert(EntityId id, T value) override { m_components.try_emplace(id, std::move(value)); }
+    void insert(EntityId id, T value) override
+    {
+        m_components.try_emplace(id, std::move(value));
+        recount();
+    }
 
     std::size_t size() const { return m_components.size(); }
 
@@ -376,6 +431,8 @@ public:
     }
 
 private:
+    void recount() { this->m_componentCount = m_components.size(); }
+
     std::vector<EntityId> snapshotIds() const
     {
         std::vector<EntityId> ids;
@@ -397,11 +454,14 @@ class ComponentSlotTable final : public ComponentContainer<T> {
 public:
     using Visitor = typename ComponentContainer<T>::Visitor;
     using ConstVisitor = typename ComponentContainer<T>::ConstVisitor;
+    using ComponentContainer<T>::forEach;
 
     struct Slot {
         EntityId m_id;
         std::optional<T> m_value;
     };
+
+    ComponentSlotTable() { this->m_componentCount = 0; }
 
     void remove(EntityId id) override
     {
@@ -411,6 +471,7 @@ public:
         }
         [[maybe_unused]] std::optional<T> removed = std::move(m_slots[*index].m_value);
         m_slots[*index].m_value.reset();
+        --this->m_componentCount;
     }
 
     void emplaceDefault(EntityId id) override
@@ -420,6 +481,7 @@ public:
                 return;
             }
             m_slots[slotForInsert(id)].m_value.emplace();
+            ++this->m_componentCount;
         }
     }
 
@@ -427,6 +489,7 @@ public:
     {
         [[maybe_unused]] std::vector<Slot> removed = std::move(m_slots);
         m_slots.clear();
+        this->m_componentCount = 0;
     }
 
     void forEach(Visitor visitor) override
@@ -490,16 +553,26 @@ public:
     void set(EntityId id, T&& value) override
     {
         if (std::optional<std::size_t> own = findCarrying(id)) {
+            const bool added = !m_slots[*own].m_value.has_value();
             m_slots[*own].m_value = std::move(value);
+            this->m_componentCount += added ? 1 : 0;
             return;
         }
         // Appending may move the storage, and the value may live in it.
         T taken(std::move(value));
         m_slots[append(id)].m_value = std::move(taken);
+        ++this->m_componentCount;
     }
 
     void set(EntityId id, const T& value) override { set(id, T(value)); }
-    void insert(EntityId id, T value) override { m_slots[slotForInsert(id)].m_value = std::move(value); }
+
+    void insert(EntityId id, T value) override
+    {
+        const std::size_t index = slotForInsert(id);
+        const bool added = !m_slots[index].m_value.has_value();
+        m_slots[index].m_value = std::move(value);
+        this->m_componentCount += added ? 1 : 0;
+    }
 
     // The slots in order, free ones included.
     const std::vector<Slot>& slots() const { return m_slots; }

@@ -17,45 +17,10 @@ EntityManager::~EntityManager()
     clear();
 }
 
-EntityId EntityManager::createEntity()
+void EntityManager::releaseHandles(EntityId id)
 {
-    EntityId id;
-    if (!m_freeIds.empty()) {
-        auto first = m_freeIds.begin();
-        id = *first;
-        m_freeIds.erase(first);
-    } else {
-        id = m_nextId++;
-    }
-    if (id >= m_alive.size()) {
-        m_alive.resize(static_cast<std::size_t>(id) + 1, false);
-    }
-    m_alive[id] = true;
-    return id;
-}
-
-void EntityManager::destroyEntity(EntityId id)
-{
-    // An id never handed out or already dead has nothing to end; touching it would
-    // put a never-issued id into the free set.
-    if (!isAlive(id)) {
-        return;
-    }
-    m_alive[id] = false;
-    m_freeIds.insert(id);
-
-    // Removing a component may destroy further entities (a parent's owning child
-    // handles), re-entering here; the index loop holds no iterator across that.
-    for (std::size_t index = 0; index < m_tableOrder.size(); ++index) {
-        m_tableOrder[index]->remove(id);
-    }
-
-    // Most entities never get a handle: their registry lookup is skipped.
-    if (id >= m_hadHandle.size() || !m_hadHandle[id]) {
-        return;
-    }
     m_hadHandle[id] = false;
-    // Looked up only now: the sweep above may have edited the registry.
+    // Looked up only now: the destroy sweep may have edited the registry.
     auto [first, last] = m_handles.equal_range(id);
     for (auto entry = first; entry != last; ++entry) {
         if (std::shared_ptr<EntityHandle> handle = entry->second.lock()) {
@@ -99,14 +64,10 @@ void EntityManager::clear()
     m_tables.clear();
     m_tableOrder.clear();
     m_tablesBySlot.clear();
+    m_denseBySlot.clear();
     for (auto& entry : detached) {
         entry.second->clear();
     }
-}
-
-bool EntityManager::isAlive(EntityId id) const
-{
-    return id < m_nextId && m_alive[id];
 }
 
 std::shared_ptr<StaticComponentContainer> EntityManager::findTable(TypeHash hash) const
@@ -129,20 +90,26 @@ void EntityManager::throwMissingTable()
     throw std::runtime_error("Table could not be found! Use an auto table type");
 }
 
-void EntityManager::registerTable(TypeHash hash, std::size_t slot, std::shared_ptr<StaticComponentContainer> table)
+void EntityManager::registerTable(TypeHash hash, std::size_t slot, std::shared_ptr<StaticComponentContainer> table,
+                                  StaticComponentContainer* dense)
 {
     m_tableOrder.push_back(table.get());
     if (slot >= m_tablesBySlot.size()) {
         m_tablesBySlot.resize(slot + 1);
+        m_denseBySlot.resize(slot + 1, nullptr);
     }
     m_tablesBySlot[slot] = table;
+    m_denseBySlot[slot] = dense;
     m_tables.emplace(hash, std::move(table));
 }
 
-std::size_t Detail::nextTableSlot()
+std::size_t Detail::assignTableSlot(std::atomic<std::size_t>& slot)
 {
     static std::atomic<std::size_t> next{0};
-    return next++;
+    std::size_t expected = UnassignedTableSlot;
+    const std::size_t fresh = next++;
+    // A lost race leaves `fresh` unused: slot numbers only index, so a gap is harmless.
+    return slot.compare_exchange_strong(expected, fresh) ? fresh : expected;
 }
 
 // AliveIterator
@@ -200,7 +167,7 @@ bool EntityManager::AliveIterator::operator==(const AliveIterator& other) const
 void EntityManager::AliveIterator::settle()
 {
     // The manager is read afresh at every step: the loop body may create or destroy.
-    while (m_current < m_manager->m_nextId && !m_manager->m_alive[m_current]) {
+    while (m_current < m_manager->m_nextId && m_manager->m_alive[m_current] == Liveness::Dead) {
         ++m_current;
     }
     m_finished = m_current >= m_manager->m_nextId;

@@ -6,6 +6,10 @@
 // Container lookup:
 //   getTable<T>()            the container of component T; std::runtime_error
 //                            "Table could not be found! Use an auto table type" if none.
+//   table<T>()               the same container by reference, for a lookup per call in
+//                            hot code (no shared pointer copied); throws the same.
+//   get<T>(id)               the id's T, as table<T>().getRef(id) gives it (same errors),
+//                            a dense table read inline: the cheapest read per call.
 //   getOrCreateTable<C>()    C is a container class (ComponentTable<T>, ...): the
 //                            container of T whatever its kind, creating an empty C if none.
 //   addTable(container)      registers a container unless T already has one (first wins).
@@ -15,9 +19,10 @@
 #pragma once
 
 #include "engine/core/ComponentContainer.h"
-#include "engine/core/NodePool.h"
+#include "engine/core/FreeIdList.h"
 #include "engine/core/Types.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <iterator>
@@ -26,7 +31,6 @@
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace Core {
@@ -36,13 +40,19 @@ class EntityManager;
 namespace Detail {
 // A small number per component type, handed out in first-use order, that indexes each
 // manager's list of containers so a typed lookup needs no hashing.
-std::size_t nextTableSlot();
+constexpr std::size_t UnassignedTableSlot = ~std::size_t{0};
+// Constant-initialised: a lookup reads it with one plain load (no guard to test) and
+// no static initialiser can run before it.
+template<class T>
+inline std::atomic<std::size_t> tableSlotOfType{UnassignedTableSlot};
+// Numbers the type on its first use; when threads race, the first number stored wins.
+std::size_t assignTableSlot(std::atomic<std::size_t>& slot);
 
 template<class T>
 std::size_t tableSlotOf()
 {
-    static const std::size_t slot = nextTableSlot();
-    return slot;
+    const std::size_t slot = tableSlotOfType<T>.load(std::memory_order_relaxed);
+    return slot != UnassignedTableSlot ? slot : assignTableSlot(tableSlotOfType<T>);
 }
 } // namespace Detail
 
@@ -110,6 +120,8 @@ public:
     EntityManager(const EntityManager&) = delete;
     EntityManager& operator=(const EntityManager&) = delete;
 
+    // Creation and destruction are defined below, inline: scene loads, spawners and
+    // shutdowns call them in bulk.
     EntityId createEntity();
     // Ends an alive entity; ids not handed out or not alive are left alone.
     // Re-entrant: removing a component may destroy the entities it owns.
@@ -120,7 +132,7 @@ public:
     // detached containers. Ids stay as they are; the manager stays usable.
     void clear();
 
-    bool isAlive(EntityId id) const;
+    bool isAlive(EntityId id) const { return id < m_alive.size() && m_alive[id] == Liveness::Alive; }
     // The lowest id never handed out.
     EntityId nextId() const { return m_nextId; }
     // Registry entries under an id (expired handles included until pruned).
@@ -128,6 +140,11 @@ public:
 
     template<class T>
     std::shared_ptr<ComponentContainer<T>> getTable() const;
+    // Valid while the manager keeps the container: until clear() or its destruction.
+    template<class T>
+    ComponentContainer<T>& table() const;
+    template<class T>
+    T& get(EntityId id) const;
 
     template<class Container>
     std::shared_ptr<ComponentContainer<typename Container::ComponentType>> getOrCreateTable();
@@ -142,17 +159,36 @@ public:
 
 private:
     [[noreturn]] static void throwMissingTable();
-    void registerTable(TypeHash hash, std::size_t slot, std::shared_ptr<StaticComponentContainer> table);
+    // Empties every handle registered under a dead id and forgets them.
+    void releaseHandles(EntityId id);
+    template<class Component>
+    void registerTable(std::shared_ptr<ComponentContainer<Component>> table)
+    {
+        StaticComponentContainer* dense = dynamic_cast<ComponentTable<Component>*>(table.get());
+        registerTable(typeHashOf<Component>(), Detail::tableSlotOf<Component>(), std::move(table), dense);
+    }
+    void registerTable(TypeHash hash, std::size_t slot, std::shared_ptr<StaticComponentContainer> table,
+                       StaticComponentContainer* dense);
     const std::shared_ptr<StaticComponentContainer>* findSlot(std::size_t slot) const
     {
         return slot < m_tablesBySlot.size() && m_tablesBySlot[slot] ? &m_tablesBySlot[slot] : nullptr;
     }
+    // get<T>() when its inline case does not apply; out of line and marked cold, so a
+    // caller's loop keeps its values in registers around the rare call.
+    template<class T>
+    [[gnu::cold, gnu::noinline]] T& getThroughInterface(EntityId id) const
+    {
+        return table<T>().getRef(id);
+    }
 
-    std::vector<bool> m_alive;
-    // Its nodes come from a pool of its own: destroying and creating entities in bulk
-    // then costs no trip to the system allocator per id. The set (and so the order in
-    // which freed ids come back) is the plain unordered set's.
-    std::unordered_set<EntityId, std::hash<EntityId>, std::equal_to<EntityId>, NodePool<EntityId>> m_freeIds;
+    // A byte, not a bit, keeps the test and the store to one instruction each; an
+    // enum, not a char, tells the compiler that a store to it changes no other member.
+    enum class Liveness : unsigned char { Dead, Alive };
+    // One flag per id ever handed out, so its length is m_nextId.
+    std::vector<Liveness> m_alive;
+    // Freed ids come back in the order they always have (a plain unordered set's),
+    // without a node or a hash per id.
+    FreeIdList m_freeIds;
     EntityId m_nextId = 0;
     TableMap m_tables;
     // The same containers in registration order: the destroy sweep walks this by
@@ -160,10 +196,49 @@ private:
     std::vector<StaticComponentContainer*> m_tableOrder;
     // The same containers by Detail::tableSlotOf<T>(), for the typed lookups.
     std::vector<std::shared_ptr<StaticComponentContainer>> m_tablesBySlot;
+    // Beside it, the same slot's container when it is a dense table, else null.
+    std::vector<StaticComponentContainer*> m_denseBySlot;
     std::unordered_multimap<EntityId, std::weak_ptr<EntityHandle>> m_handles;
     // Set for an id while m_handles may hold entries under it.
     std::vector<bool> m_hadHandle;
 };
+
+inline EntityId EntityManager::createEntity()
+{
+    if (m_freeIds.empty()) {
+        m_alive.push_back(Liveness::Alive);
+        return m_nextId++;
+    }
+    const EntityId id = m_freeIds.pop();
+    m_alive[id] = Liveness::Alive;
+    return id;
+}
+
+inline void EntityManager::destroyEntity(EntityId id)
+{
+    // An id never handed out or already dead has nothing to end; touching it would
+    // put a never-issued id into the free list.
+    if (!isAlive(id)) {
+        return;
+    }
+    m_alive[id] = Liveness::Dead;
+    m_freeIds.push(id);
+
+    // Removing a component may destroy further entities (a parent's owning child
+    // handles), re-entering here; the index loop holds no iterator across that. An
+    // empty container cannot hold the id: it is skipped without a call.
+    for (std::size_t index = 0; index < m_tableOrder.size(); ++index) {
+        StaticComponentContainer* table = m_tableOrder[index];
+        if (table->mayHoldComponents()) {
+            table->remove(id);
+        }
+    }
+
+    // Most entities never get a handle: their registry lookup is skipped.
+    if (id < m_hadHandle.size() && m_hadHandle[id]) {
+        releaseHandles(id);
+    }
+}
 
 template<class T>
 std::shared_ptr<ComponentContainer<T>> EntityManager::getTable() const
@@ -176,6 +251,31 @@ std::shared_ptr<ComponentContainer<T>> EntityManager::getTable() const
     return std::static_pointer_cast<ComponentContainer<T>>(*found);
 }
 
+template<class T>
+ComponentContainer<T>& EntityManager::table() const
+{
+    const std::shared_ptr<StaticComponentContainer>* found = findSlot(Detail::tableSlotOf<T>());
+    if (found == nullptr) {
+        throwMissingTable();
+    }
+    return static_cast<ComponentContainer<T>&>(**found);
+}
+
+template<class T>
+T& EntityManager::get(EntityId id) const
+{
+    // Inline only the common case: the type numbered, its container a dense table that
+    // holds the id. Everything else (and every error) goes through the interface.
+    const std::size_t slot = Detail::tableSlotOfType<T>.load(std::memory_order_relaxed);
+    if (slot < m_denseBySlot.size() && m_denseBySlot[slot] != nullptr) {
+        auto* dense = static_cast<ComponentTable<T>*>(m_denseBySlot[slot]);
+        if (T* component = dense->find(id)) {
+            return *component;
+        }
+    }
+    return getThroughInterface<T>(id);
+}
+
 template<class Container>
 std::shared_ptr<ComponentContainer<typename Container::ComponentType>> EntityManager::getOrCreateTable()
 {
@@ -185,8 +285,8 @@ std::shared_ptr<ComponentContainer<typename Container::ComponentType>> EntityMan
     if (const std::shared_ptr<StaticComponentContainer>* found = findSlot(Detail::tableSlotOf<Component>())) {
         return std::static_pointer_cast<ComponentContainer<Component>>(*found);
     }
-    auto table = std::make_shared<Container>();
-    registerTable(typeHashOf<Component>(), Detail::tableSlotOf<Component>(), table);
+    std::shared_ptr<ComponentContainer<Component>> table = std::make_shared<Container>();
+    registerTable(table);
     return table;
 }
 
@@ -199,7 +299,7 @@ void EntityManager::addTable(std::shared_ptr<Container> table)
     if (!table || m_tables.count(typeHashOf<Component>()) != 0) {
         return;
     }
-    registerTable(typeHashOf<Component>(), Detail::tableSlotOf<Component>(), std::move(table));
+    registerTable(std::shared_ptr<ComponentContainer<Component>>(std::move(table)));
 }
 
 } // namespace Core

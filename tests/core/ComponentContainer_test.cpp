@@ -6,6 +6,8 @@
 #include <any>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -321,6 +323,71 @@ TYPED_TEST(ComponentContainerTest, EachWalksExactlyLikeForEach)
     }
 }
 
+// A lambda given to forEach takes the inline walk; a std::function takes the virtual
+// one. Both must be the same walk, and both work on a copy of the visitor.
+TYPED_TEST(ComponentContainerTest, ForEachWithALambdaWalksLikeForEachWithAStdFunction)
+{
+    using Visitor = typename Core::ComponentContainer<Health>::Visitor;
+    using ConstVisitor = typename Core::ComponentContainer<Health>::ConstVisitor;
+    enum class Action { StopAtThird, RemoveOwnAndOdd, AddWhileWalking };
+    for (const Action action : {Action::StopAtThird, Action::RemoveOwnAndOdd, Action::AddWhileWalking}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        const auto walk = [action](bool asStdFunction) {
+            TypeParam table;
+            for (EntityId id : {5, 2, 9, 0, 7, 12, 3}) {
+                table.set(id, Health{static_cast<int>(id), nullptr});
+            }
+            std::vector<EntityId> seen;
+            EntityId next = 100;
+            const auto visit = [&](EntityId id, Health& health) {
+                EXPECT_EQ(health.m_points, static_cast<int>(id));
+                seen.push_back(id);
+                if (action == Action::RemoveOwnAndOdd) {
+                    table.remove(id);
+                    for (EntityId odd = 1; odd < 13; odd += 2) {
+                        table.remove(odd);
+                    }
+                }
+                if (action == Action::AddWhileWalking && next < 120) {
+                    table.set(next, Health{static_cast<int>(next), nullptr});
+                    ++next;
+                }
+                return action == Action::StopAtThird && seen.size() == 3;
+            };
+            std::vector<EntityId> constSeen;
+            const auto constVisit = [&](EntityId id, const Health&) {
+                constSeen.push_back(id);
+                return false;
+            };
+            Core::ComponentContainer<Health>& container = table;
+            const Core::ComponentContainer<Health>& readOnly = table;
+            if (asStdFunction) {
+                container.forEach(Visitor(visit));
+                readOnly.forEach(ConstVisitor(constVisit));
+            } else {
+                container.forEach(visit);
+                readOnly.forEach(constVisit);
+            }
+            return std::make_pair(seen, constSeen);
+        };
+        EXPECT_EQ(walk(false), walk(true));
+    }
+
+    // A visitor with state of its own: the walk counts on a copy, as a std::function
+    // would, and the caller's visitor is left as it was.
+    auto& table = this->m_table;
+    table.set(1, Health{});
+    table.set(4, Health{});
+    int calls = 0;
+    auto counting = [count = 0, &calls](EntityId, Health&) mutable {
+        calls = ++count;
+        return false;
+    };
+    table.forEach(counting);
+    table.forEach(counting);
+    EXPECT_EQ(calls, 2);
+}
+
 TYPED_TEST(ComponentContainerTest, LookupFindsWhatGetFinds)
 {
     auto& table = this->m_table;
@@ -355,6 +422,51 @@ TYPED_TEST(ComponentContainerTest, ClearDestroysEveryComponentBeforeDestructorsR
     table.clear();
     EXPECT_EQ(tracker.use_count(), 1);
     EXPECT_TRUE(visitedIds(table).empty());
+}
+
+// The entity store skips a container in its destroy sweep when it says it holds
+// nothing: the claim must follow every way of adding and removing, replacing too.
+TYPED_TEST(ComponentContainerTest, MayHoldComponentsIsFalseExactlyWhenEmpty)
+{
+    auto& table = this->m_table;
+    EXPECT_FALSE(table.mayHoldComponents());
+    std::set<EntityId> held;
+    std::mt19937 random(11);
+    for (int step = 0; step < 3000; ++step) {
+        const EntityId id = random() % 6;
+        switch (random() % 8) {
+        case 0:
+            table.set(id, Health{});
+            held.insert(id);
+            break;
+        case 1: {
+            const Health value{};
+            table.set(id, value);
+            held.insert(id);
+            break;
+        }
+        case 2:
+            // On an id that has one: kept or replaced by kind, held either way.
+            table.insert(id, Health{});
+            held.insert(id);
+            break;
+        case 3:
+            table.emplaceDefault(id);
+            held.insert(id);
+            break;
+        case 4:
+            if (random() % 20 == 0) {
+                table.clear();
+                held.clear();
+            }
+            break;
+        default:
+            table.remove(id);
+            held.erase(id);
+            break;
+        }
+        ASSERT_EQ(table.mayHoldComponents(), !held.empty()) << "step " << step;
+    }
 }
 
 template<class Container>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <any>
 #include <memory>
 #include <random>
@@ -261,6 +262,63 @@ TEST_F(EntityManagerTest, FreedIdsComeBackInThePlainSetsOrder)
               static_cast<std::size_t>(std::count(modelAlive.begin(), modelAlive.end(), true)));
 }
 
+// The reuse order recorded from the store while it kept its free ids in a plain
+// unordered set: a digest of every id handed out over a fixed script of bulk creates,
+// mass and scattered destroys (far above and far below the free set's size), a full
+// drain and random churn, with a few ids kept in the clear for a readable failure.
+TEST_F(EntityManagerTest, ReuseOrderMatchesTheRecordedOrder)
+{
+    std::mt19937 random(20261214);
+    std::uint64_t digest = 14695981039346656037ull;
+    std::vector<EntityId> handedOut;
+    const auto create = [&] {
+        EntityId id = m_manager->createEntity();
+        handedOut.push_back(id);
+        for (int shift = 0; shift < 64; shift += 8) {
+            digest = (digest ^ ((id >> shift) & 0xffu)) * 1099511628211ull;
+        }
+    };
+    const auto churn = [&](int steps, EntityId spread) {
+        for (int step = 0; step < steps; ++step) {
+            if (random() % 2 == 0) {
+                create();
+            } else {
+                m_manager->destroyEntity(random() % spread);
+            }
+        }
+    };
+
+    for (int index = 0; index < 5000; ++index) {
+        create();
+    }
+    // A few scattered high ids: far more ids than free entries.
+    for (EntityId id = 4999; id > 100; id -= 97) {
+        m_manager->destroyEntity(id);
+    }
+    churn(500, 5000);
+    // Every other id: the free set grows and rehashes many times.
+    for (EntityId id = 0; id < m_manager->nextId(); id += 2) {
+        m_manager->destroyEntity(id);
+    }
+    churn(3000, m_manager->nextId() + 20);
+    // Drain the free set completely, then grow past it again.
+    for (int index = 0; index < 6000; ++index) {
+        create();
+    }
+    for (EntityId id = m_manager->nextId(); id-- > 0;) {
+        if (random() % 3 == 0) {
+            m_manager->destroyEntity(id);
+        }
+    }
+    churn(8000, m_manager->nextId() + 50);
+
+    ASSERT_EQ(handedOut.size(), 16718u);
+    EXPECT_EQ((std::vector<EntityId>(handedOut.begin() + 5000, handedOut.begin() + 5012)),
+              (std::vector<EntityId>{149, 246, 343, 440, 612, 2694, 537, 634, 731, 828, 925, 1717}));
+    EXPECT_EQ(handedOut.back(), 4920u);
+    EXPECT_EQ(digest, 2014308551935724146ull);
+}
+
 TEST_F(EntityManagerTest, AliveIterationSkipsFreeIds)
 {
     EXPECT_TRUE(aliveIds(*m_manager).empty());
@@ -412,6 +470,49 @@ TEST(ContainerLookup, MissingContainerThrowsTheLookupError)
     EXPECT_THROW(manager.getTable(Core::typeHashOf<Score>()), std::runtime_error);
     EXPECT_EQ(manager.findTable(Core::typeHashOf<Score>()), nullptr);
     EXPECT_TRUE(manager.tables().empty());
+}
+
+// The per-call lookups answer exactly as the shared one does, in every container kind:
+// the same container, the same component, the same errors.
+template<class Container>
+class PerCallLookup : public ::testing::Test {};
+using LookupKinds = ::testing::Types<Core::ComponentTable<Score>, Core::ComponentSparseTable<Score>,
+                                     Core::ComponentSlotTable<Score>>;
+TYPED_TEST_SUITE(PerCallLookup, LookupKinds);
+
+TYPED_TEST(PerCallLookup, AnswersAsGetTableDoes)
+{
+    EntityManager manager;
+    const auto expectMessage = [](const auto& lookup, const char* message) {
+        try {
+            lookup();
+            ADD_FAILURE() << "no error; expected " << message;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    };
+    const char* const missingTable = "Table could not be found! Use an auto table type";
+    expectMessage([&] { manager.table<Score>(); }, missingTable);
+    expectMessage([&] { manager.get<Score>(0); }, missingTable);
+
+    auto table = manager.getOrCreateTable<TypeParam>();
+    const EntityId first = manager.createEntity();
+    const EntityId second = manager.createEntity();
+    table->set(first, Score{3});
+    EXPECT_EQ(&manager.table<Score>(), table.get());
+    EXPECT_EQ(&manager.get<Score>(first), &table->getRef(first));
+    manager.get<Score>(first).m_points = 8;
+    EXPECT_EQ(table->getRef(first).m_points, 8);
+    // Ids without the component, below and far above the container's reach.
+    for (EntityId id : {second, EntityId{5000}}) {
+        expectMessage([&] { manager.get<Score>(id); }, "Couldn't Find Component");
+    }
+
+    // A container the manager let go of is not reached, even while someone fills it.
+    manager.clear();
+    table->set(first, Score{4});
+    expectMessage([&] { manager.table<Score>(); }, missingTable);
+    expectMessage([&] { manager.get<Score>(first); }, missingTable);
 }
 
 TEST(ContainerLookup, EntityBuilderStoresTypeErasedValuesByHash)
