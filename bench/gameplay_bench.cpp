@@ -7,8 +7,9 @@
 // frame it shows the happy face again on each of them. The customer system and the wave
 // manager walk every customer too; the wave manager runs no level, as between levels.
 //
-// The growth from 200 to 2,000 is the physics' obstacle test: moving bodies find each other
-// through a grid, but each is still tested against every obstacle (the seated customers).
+// Moving bodies find each other and the obstacles (the seated customers) through grids;
+// what grows from 200 to 2,000 is the physics' gathering of the world each step and the
+// score system's walk over the mood faces, in about equal parts.
 //
 // The systems of a frame are the entries of GameplayWorld::frame, in run-list order; a
 // system joins the frame with one line there.

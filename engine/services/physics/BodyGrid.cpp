@@ -48,9 +48,11 @@ void BodyGrid::build(const std::vector<std::optional<Box>>& boxes)
     m_ranges.assign(boxes.size(), CellRange{});
     m_seen.assign(boxes.size(), 0);
     m_mark = 0;
+    ++m_changes;
 
     // Cells a few typical boxes wide: the median box sets the size.
-    std::vector<float> extents;
+    std::vector<float>& extents = m_extents;
+    extents.clear();
     glm::vec2 low(0.0f, 0.0f);
     glm::vec2 high(0.0f, 0.0f);
     for (const std::optional<Box>& box : boxes) {
@@ -97,6 +99,20 @@ void BodyGrid::move(std::size_t index, const std::optional<Box>& box)
     }
     unfile(static_cast<std::uint32_t>(index));
     file(static_cast<std::uint32_t>(index), filing, range);
+}
+
+bool BodyGrid::sameSearch(const Box& a, const Box& b) const
+{
+    const bool finiteA = finite(a);
+    if (finiteA != finite(b)) {
+        return false;
+    }
+    if (!finiteA || m_cells.empty()) {
+        return true;
+    }
+    const CellRange rangeA = rangeOf(a);
+    const CellRange rangeB = rangeOf(b);
+    return rangeA.x0 == rangeB.x0 && rangeA.y0 == rangeB.y0 && rangeA.x1 == rangeB.x1 && rangeA.y1 == rangeB.y1;
 }
 
 void BodyGrid::candidates(const Box& box, std::vector<std::uint32_t>& found, std::uint32_t from)
@@ -193,6 +209,7 @@ BodyGrid::Filing BodyGrid::filingOf(const std::optional<Box>& box, CellRange& ra
 
 void BodyGrid::file(std::uint32_t index, Filing filing, const CellRange& range)
 {
+    ++m_changes;
     m_filing[index] = filing;
     m_ranges[index] = range;
     const auto add = [index](std::vector<std::uint32_t>& list) {

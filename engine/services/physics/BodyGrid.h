@@ -34,6 +34,13 @@ public:
     // into `found`.
     void candidates(const Box& box, std::vector<std::uint32_t>& found, std::uint32_t from = 0);
 
+    // Whether a search with box `a` and one with box `b` return the same bodies while
+    // the filing stays as it is (both look at the same cells).
+    bool sameSearch(const Box& a, const Box& b) const;
+    // Counts every change of the filing, so a caller can tell that a search it holds is
+    // still what a new search would return.
+    std::uint64_t changes() const { return m_changes; }
+
 private:
     struct CellRange {
         int x0 = 0;
@@ -60,6 +67,9 @@ private:
     std::vector<CellRange> m_ranges;
     std::vector<std::uint32_t> m_seen;
     std::uint32_t m_mark = 0;
+    std::uint64_t m_changes = 0;
+    // Kept between builds so that a build allocates nothing once the world has settled.
+    std::vector<float> m_extents;
     struct Span {
         const std::uint32_t* next;
         const std::uint32_t* end;

@@ -59,14 +59,22 @@ glm::vec2 ColliderSystem::pushCircleOutOfRect(Core::EntityId rectEntity, Core::E
     Collider* circle = getCollider(circleEntity);
     std::optional<Transform*> rectangleTransform = table<Transform>().get(rectEntity);
     std::optional<Transform*> circleTransform = table<Transform>().get(circleEntity);
-    const std::optional<float> radius = circle ? circleRadiusOf(*circle) : std::nullopt;
-    if (!rectangle || !radius || !rectangleTransform || !circleTransform) {
+    if (!rectangle || circle == nullptr || !rectangleTransform || !circleTransform) {
         return glm::vec2(0.0f, 0.0f);
     }
+    return pushCircleOutOfRect(**rectangle, (*rectangleTransform)->m_pos, *circle, (*circleTransform)->m_pos);
+}
 
-    const glm::vec2 size(std::fabs((*rectangle)->m_wh.x), std::fabs((*rectangle)->m_wh.y));
-    glm::vec2& centre = (*circleTransform)->m_pos;
-    const glm::vec2 nearest = clampIntoRectangle(centre, (*rectangleTransform)->m_pos, size);
+glm::vec2 ColliderSystem::pushCircleOutOfRect(const ColliderRect& rectangle, glm::vec2 rectanglePosition,
+                                              const Collider& circle, glm::vec2& circlePosition)
+{
+    const std::optional<float> radius = circleRadiusOf(circle);
+    if (!radius) {
+        return glm::vec2(0.0f, 0.0f);
+    }
+    const glm::vec2 size(std::fabs(rectangle.m_wh.x), std::fabs(rectangle.m_wh.y));
+    glm::vec2& centre = circlePosition;
+    const glm::vec2 nearest = clampIntoRectangle(centre, rectanglePosition, size);
     const float distanceX = std::fabs(nearest.x - centre.x);
     const float distanceY = std::fabs(nearest.y - centre.y);
     const float pushX = std::fabs(*radius - distanceX);

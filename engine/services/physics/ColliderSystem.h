@@ -44,6 +44,10 @@ public:
     // centre to the nearest point of the rectangle, measured before the move.
     // (0, 0) and no move when either entity lacks its collider or Transform.
     glm::vec2 pushCircleOutOfRect(Core::EntityId rectEntity, Core::EntityId circleEntity);
+    // The same on components found already: circle is the circle entity's collider and
+    // circlePosition its Transform position, which is moved.
+    static glm::vec2 pushCircleOutOfRect(const ColliderRect& rectangle, glm::vec2 rectanglePosition,
+                                         const Collider& circle, glm::vec2& circlePosition);
 
     // Pushes circle A (when mobile) away from B by writing positionA, and returns
     // the two separation vectors used as bounce normals. B is never moved.

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::uint32_t noBody = ~std::uint32_t{0};
+constexpr std::uint32_t noEntry = ~std::uint32_t{0};
 
 template<class T>
 std::shared_ptr<Core::ComponentContainer<T>> findContainer(const Core::EntityManager& manager)
@@ -44,33 +44,55 @@ void PhysicsSystem::Update(float dt)
     }
     // Every message this step posts goes through one burst of the queue.
     const MessageSystem::PostBurst burst(*m_messageSystem);
+    m_names = findContainer<NameComponent>(*entityManager());
+    m_nameLookup = Core::ComponentLookup<NameComponent>(m_names.get());
     gatherWorld();
-    std::vector<Core::EntityId> order;
-    order.reserve(m_bodies.size());
+    m_order.clear();
     for (const Placed& body : m_bodies) {
-        order.push_back(body.id);
+        m_order.push_back(body.id);
     }
-    for (Core::EntityId id : order) {
+    for (Core::EntityId id : m_order) {
         stepBody(id, dt);
     }
     postColliderContacts();
     expireMessages();
     m_bodies.clear();
-    m_rectangles.clear();
-    m_circles.clear();
+    m_obstacles.clear();
+    m_names.reset();
+    m_nameLookup = Core::ComponentLookup<NameComponent>();
 }
 
 void PhysicsSystem::gatherWorld()
 {
     m_bodies.clear();
-    m_rectangles.clear();
-    m_circles.clear();
-    Core::ComponentContainer<Transform>& transforms = table<Transform>();
+    m_obstacles.clear();
+    const Core::ComponentLookup<Transform> transforms(&table<Transform>());
     ColliderSystem& colliders = *m_colliderSystem;
-    table<PhysicComponent>().forEach([&](Core::EntityId id, PhysicComponent& body) {
-        if (std::optional<Transform*> transform = transforms.get(id)) {
-            Collider* shape = colliders.getCollider(id);
-            m_bodies.push_back({id, &body, nullptr, shape, *transform, shape ? shapeOf(*shape) : ColliderShape()});
+    const Core::ComponentLookup<ColliderCircle> circles(&colliders.table<ColliderCircle>());
+    const Core::ComponentLookup<ColliderRect> rectangles(&colliders.table<ColliderRect>());
+    const Core::ComponentLookup<ColliderEllipse> ellipses(&colliders.table<ColliderEllipse>());
+    // ColliderSystem::getCollider on the bound containers.
+    const auto colliderOf = [&](Core::EntityId id) -> Collider* {
+        if (ColliderCircle* circle = circles.find(id)) {
+            return circle;
+        }
+        if (ColliderRect* rectangle = rectangles.find(id)) {
+            return rectangle;
+        }
+        return ellipses.find(id);
+    };
+    m_filed.assign(static_cast<std::size_t>(entityManager()->nextId()), Filed{noEntry, noEntry, noEntry});
+    const auto filed = [this](Core::EntityId id) -> Filed* {
+        return id < m_filed.size() ? &m_filed[id] : nullptr;
+    };
+
+    table<PhysicComponent>().each([&](Core::EntityId id, PhysicComponent& body) {
+        if (Transform* transform = transforms.find(id)) {
+            Collider* shape = colliderOf(id);
+            if (Filed* entry = filed(id)) {
+                entry->body = static_cast<std::uint32_t>(m_bodies.size());
+            }
+            m_bodies.push_back({id, &body, nullptr, shape, transform, shape ? shapeOf(*shape) : ColliderShape()});
         }
         return false;
     });
@@ -78,59 +100,77 @@ void PhysicsSystem::gatherWorld()
     const auto canPush = [](const Collider& own, const Collider* shape) {
         return !own.physics && !own.noResolve && shape != nullptr;
     };
+    const auto bodyOf = [&](const Filed* entry) {
+        return entry != nullptr && entry->body != noEntry ? m_bodies[entry->body].body : nullptr;
+    };
     colliders.table<ColliderRect>().each([&](Core::EntityId id, ColliderRect& rectangle) {
-        if (std::optional<Transform*> transform = transforms.get(id)) {
-            Collider* shape = colliders.getCollider(id);
+        if (Transform* transform = transforms.find(id)) {
+            Collider* shape = colliderOf(id);
             if (canPush(rectangle, shape)) {
-                m_rectangles.push_back({id, nullptr, &rectangle, shape, *transform, shapeOf(*shape)});
+                Filed* entry = filed(id);
+                if (entry != nullptr) {
+                    entry->rectangle = static_cast<std::uint32_t>(m_obstacles.size());
+                }
+                m_obstacles.push_back({id, bodyOf(entry), &rectangle, shape, transform, shapeOf(*shape)});
             }
         }
         return false;
     });
     colliders.table<ColliderCircle>().each([&](Core::EntityId id, ColliderCircle& circle) {
-        if (std::optional<Transform*> transform = transforms.get(id)) {
+        if (Transform* transform = transforms.find(id)) {
             if (canPush(circle, &circle)) {
-                m_circles.push_back({id, nullptr, &circle, &circle, *transform, shapeOf(circle)});
+                Filed* entry = filed(id);
+                if (entry != nullptr) {
+                    entry->circle = static_cast<std::uint32_t>(m_obstacles.size());
+                }
+                m_obstacles.push_back({id, bodyOf(entry), &circle, &circle, transform, shapeOf(circle)});
             }
         }
         return false;
     });
 
-    m_bodyIndex.assign(static_cast<std::size_t>(entityManager()->nextId()), noBody);
-    std::vector<std::optional<BodyGrid::Box>> boxes;
-    boxes.reserve(m_bodies.size());
-    for (std::size_t index = 0; index < m_bodies.size(); ++index) {
-        const Placed& placed = m_bodies[index];
-        if (placed.id < m_bodyIndex.size()) {
-            m_bodyIndex[placed.id] = static_cast<std::uint32_t>(index);
+    if (!m_broadPhase) {
+        return;
+    }
+    const auto buildGrid = [this](BodyGrid& grid, const std::vector<Placed>& placed) {
+        m_boxes.clear();
+        for (const Placed& entry : placed) {
+            m_boxes.push_back(entry.shape != nullptr ? BodyGrid::boxOf(entry.form, entry.transform->m_pos)
+                                                     : std::nullopt);
         }
-        boxes.push_back(placed.shape != nullptr ? BodyGrid::boxOf(placed.form, placed.transform->m_pos)
-                                                : std::nullopt);
-    }
-    if (m_broadPhase) {
-        m_grid.build(boxes);
-    }
+        grid.build(m_boxes);
+    };
+    buildGrid(m_grid, m_bodies);
+    buildGrid(m_obstacleGrid, m_obstacles);
 }
 
 void PhysicsSystem::refile(Core::EntityId id)
 {
-    if (!m_broadPhase || id >= m_bodyIndex.size() || m_bodyIndex[id] == noBody) {
+    if (!m_broadPhase || id >= m_filed.size()) {
         return;
     }
-    const Placed& placed = m_bodies[m_bodyIndex[id]];
-    m_grid.move(m_bodyIndex[id],
-                placed.shape != nullptr ? BodyGrid::boxOf(placed.form, placed.transform->m_pos) : std::nullopt);
+    const Filed& entry = m_filed[id];
+    const auto move = [](BodyGrid& grid, const std::vector<Placed>& placed, std::uint32_t index) {
+        if (index == noEntry) {
+            return;
+        }
+        const Placed& moved = placed[index];
+        grid.move(index, moved.shape != nullptr ? BodyGrid::boxOf(moved.form, moved.transform->m_pos)
+                                                : std::nullopt);
+    };
+    move(m_grid, m_bodies, entry.body);
+    move(m_obstacleGrid, m_obstacles, entry.rectangle);
+    move(m_obstacleGrid, m_obstacles, entry.circle);
 }
 
 void PhysicsSystem::stepBody(Core::EntityId id, float dt)
 {
-    std::optional<PhysicComponent*> found = table<PhysicComponent>().get(id);
-    std::optional<Transform*> transform = table<Transform>().get(id);
-    if (!found || !transform) {
+    if (id >= m_filed.size() || m_filed[id].body == noEntry) {
         return;
     }
-    PhysicComponent& body = **found;
-    glm::vec2& position = (*transform)->m_pos;
+    Placed& self = m_bodies[m_filed[id].body];
+    PhysicComponent& body = *self.body;
+    glm::vec2& position = self.transform->m_pos;
     body.m_pPos = position;
     // The new velocity already moves the body in this step.
     body.m_vel += body.m_accel * dt;
@@ -146,7 +186,7 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
         return;
     }
 
-    Collider* collider = m_colliderSystem->getCollider(id);
+    Collider* collider = self.shape;
     if (collider == nullptr) {
         refile(id);
         return;
@@ -158,13 +198,8 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
     if (!collider->enable || collider->noResolve) {
         return;
     }
-    if (m_broadPhase) {
-        testBodiesInGrid(id, body, *collider, **transform);
-    } else {
-        testBodies(id, body, *collider, **transform);
-    }
-    testObstacles(m_rectangles, id, body, *collider, **transform);
-    testObstacles(m_circles, id, body, *collider, **transform);
+    testBodies(self);
+    testObstacles(self);
 }
 
 void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider, glm::vec2& position)
@@ -208,57 +243,66 @@ void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider,
     }
 }
 
-void PhysicsSystem::testBodies(Core::EntityId self, PhysicComponent& body, Collider& collider,
-                               const Transform& transform)
+template<class Touch>
+void PhysicsSystem::searchGrid(BodyGrid& grid, const Placed& self, Touch&& touch)
 {
-    const ColliderShape form = shapeOf(collider);
-    for (const Placed& other : m_bodies) {
-        touchBody(self, body, collider, form, transform, other);
+    // A contact moves the body (and maybe the other): the rest of the walk looks from
+    // where the body stands now. That is the rest of the same list unless the body
+    // changed cells or some entry was filed again.
+    std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
+    if (!box) {
+        return;
     }
-}
-
-void PhysicsSystem::testBodiesInGrid(Core::EntityId self, PhysicComponent& body, Collider& collider,
-                                     const Transform& transform)
-{
-    // The same walk as testBodies over the bodies the grid can find near the body. A
-    // contact moves the body (and maybe the other): the rest of the walk then looks
-    // again from where the body stands now.
-    const ColliderShape form = shapeOf(collider);
-    std::uint32_t next = 0;
-    bool searchAgain = true;
-    while (searchAgain) {
-        searchAgain = false;
-        const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(form, transform.m_pos);
-        if (!box) {
-            return;
+    grid.candidates(*box, m_candidates);
+    std::uint64_t filing = grid.changes();
+    for (std::size_t at = 0; at < m_candidates.size(); ++at) {
+        const std::uint32_t index = m_candidates[at];
+        if (!touch(index)) {
+            continue;
         }
-        m_grid.candidates(*box, m_candidates, next);
-        for (std::uint32_t index : m_candidates) {
-            const Placed& other = m_bodies[index];
-            if (touchBody(self, body, collider, form, transform, other)) {
-                refile(self);
-                refile(other.id);
-                next = index + 1;
-                searchAgain = true;
-                break;
-            }
+        const std::optional<BodyGrid::Box> moved = BodyGrid::boxOf(self.form, self.transform->m_pos);
+        if (grid.changes() != filing || !grid.sameSearch(*box, *moved)) {
+            box = moved;
+            grid.candidates(*box, m_candidates, index + 1);
+            filing = grid.changes();
+            at = static_cast<std::size_t>(-1);
         }
     }
 }
 
-bool PhysicsSystem::touchBody(Core::EntityId self, PhysicComponent& body, Collider& collider,
-                              const ColliderShape& form, const Transform& transform, const Placed& other)
+void PhysicsSystem::testBodies(Placed& self)
+{
+    const ColliderShape form = shapeOf(*self.shape);
+    if (!m_broadPhase) {
+        for (const Placed& other : m_bodies) {
+            touchBody(self, form, other);
+        }
+        return;
+    }
+    searchGrid(m_grid, self, [&](std::uint32_t index) {
+        const Placed& other = m_bodies[index];
+        if (!touchBody(self, form, other)) {
+            return false;
+        }
+        refile(self.id);
+        refile(other.id);
+        return true;
+    });
+}
+
+bool PhysicsSystem::touchBody(Placed& self, const ColliderShape& form, const Placed& other)
 {
     // collide() on the shapes taken for this step; the flags are read live, as a
     // projectile is disarmed during the pass.
-    if (other.id == self || other.shape == nullptr || !collider.enable || !other.shape->enable ||
-        !shapesOverlap(form, other.form, transform.m_pos, other.transform->m_pos)) {
+    Collider& collider = *self.shape;
+    if (other.id == self.id || other.shape == nullptr || !collider.enable || !other.shape->enable ||
+        !shapesOverlap(form, other.form, self.transform->m_pos, other.transform->m_pos)) {
         return false;
     }
-    resolveContact(self, other.id);
-    postContact(self, other.id, body.type, other.body->type);
+    resolveContact(self, other);
+    postContact(self.id, other.id, self.body->type, other.body->type);
     // A projectile does its harm once: the first body it meets disarms it.
-    if (body.type == Projectile) {
+    if (self.body->type == Projectile) {
         collider.enable = false;
     }
     if (other.body->type == Projectile && other.shape != nullptr) {
@@ -267,40 +311,71 @@ bool PhysicsSystem::touchBody(Core::EntityId self, PhysicComponent& body, Collid
     return true;
 }
 
-void PhysicsSystem::testObstacles(const std::vector<Placed>& obstacles, Core::EntityId self,
-                                  const PhysicComponent& body, Collider& collider, const Transform& transform)
+void PhysicsSystem::testObstacles(Placed& self)
 {
-    const ColliderShape form = shapeOf(collider);
-    for (const Placed& obstacle : obstacles) {
-        const Collider& own = *obstacle.own;
-        if (obstacle.id == self || own.physics || own.noResolve || !own.enable || obstacle.shape == nullptr) {
-            continue;
+    const ColliderShape form = shapeOf(*self.shape);
+    if (!m_broadPhase) {
+        for (const Placed& obstacle : m_obstacles) {
+            if (touchObstacle(self, form, obstacle)) {
+                refile(self.id);
+                refile(obstacle.id);
+            }
         }
-        if (collider.enable && obstacle.shape->enable &&
-            shapesOverlap(form, obstacle.form, transform.m_pos, obstacle.transform->m_pos)) {
-            resolveContact(self, obstacle.id);
-            refile(self);
-            refile(obstacle.id);
-            postContact(self, obstacle.id, body.type, 0);
-        }
+        return;
     }
+    searchGrid(m_obstacleGrid, self, [&](std::uint32_t index) {
+        const Placed& obstacle = m_obstacles[index];
+        if (!touchObstacle(self, form, obstacle)) {
+            return false;
+        }
+        refile(self.id);
+        refile(obstacle.id);
+        return true;
+    });
+}
+
+bool PhysicsSystem::touchObstacle(Placed& self, const ColliderShape& form, const Placed& obstacle)
+{
+    const Collider& own = *obstacle.own;
+    const Collider& collider = *self.shape;
+    if (obstacle.id == self.id || own.physics || own.noResolve || !own.enable || obstacle.shape == nullptr ||
+        !collider.enable || !obstacle.shape->enable ||
+        !shapesOverlap(form, obstacle.form, self.transform->m_pos, obstacle.transform->m_pos)) {
+        return false;
+    }
+    resolveContact(self, obstacle);
+    postContact(self.id, obstacle.id, self.body->type, 0);
+    return true;
 }
 
 void PhysicsSystem::resolveContact(Core::EntityId a, Core::EntityId b)
 {
-    Collider* colliderA = m_colliderSystem->getCollider(a);
-    Collider* colliderB = m_colliderSystem->getCollider(b);
-    std::optional<Transform*> transformA = table<Transform>().get(a);
-    std::optional<Transform*> transformB = table<Transform>().get(b);
-    if (colliderA == nullptr || colliderB == nullptr || !transformA || !transformB) {
+    const auto placed = [this](Core::EntityId id) {
+        std::optional<Transform*> transform = table<Transform>().get(id);
+        std::optional<PhysicComponent*> body = table<PhysicComponent>().get(id);
+        Collider* shape = m_colliderSystem->getCollider(id);
+        return Placed{id, body ? *body : nullptr, shape, shape, transform ? *transform : nullptr,
+                      shape ? shapeOf(*shape) : ColliderShape()};
+    };
+    const Placed placedA = placed(a);
+    const Placed placedB = placed(b);
+    if (placedA.shape == nullptr || placedB.shape == nullptr || placedA.transform == nullptr ||
+        placedB.transform == nullptr) {
         return;
     }
-    std::optional<PhysicComponent*> bodyA = table<PhysicComponent>().get(a);
-    std::optional<PhysicComponent*> bodyB = table<PhysicComponent>().get(b);
-    const bool arenaBodyA = bodyA && (*bodyA)->type == ArenaBody;
-    const bool arenaBodyB = bodyB && (*bodyB)->type == ArenaBody;
-    const bool rectangleA = isRectangleShape(*colliderA);
-    const bool rectangleB = isRectangleShape(*colliderB);
+    resolveContact(placedA, placedB);
+}
+
+void PhysicsSystem::resolveContact(const Placed& a, const Placed& b)
+{
+    Collider& colliderA = *a.shape;
+    Collider& colliderB = *b.shape;
+    PhysicComponent* bodyA = a.body;
+    PhysicComponent* bodyB = b.body;
+    const bool arenaBodyA = bodyA != nullptr && bodyA->type == ArenaBody;
+    const bool arenaBodyB = bodyB != nullptr && bodyB->type == ArenaBody;
+    const bool rectangleA = isRectangleShape(colliderA);
+    const bool rectangleB = isRectangleShape(colliderB);
     const glm::vec2 still(0.0f, 0.0f);
 
     if (rectangleA && rectangleB) {
@@ -308,50 +383,51 @@ void PhysicsSystem::resolveContact(Core::EntityId a, Core::EntityId b)
     }
     if (rectangleA) {
         if (arenaBodyB) {
-            const glm::vec2 normal = m_colliderSystem->pushCircleOutOfRect(a, b);
+            const glm::vec2 normal = ColliderSystem::pushCircleOutOfRect(static_cast<const ColliderRect&>(colliderA),
+                                                                         a.transform->m_pos, colliderB,
+                                                                         b.transform->m_pos);
             if (normal != still) {
-                (*bodyB)->bounce(normal);
+                bodyB->bounce(normal);
             }
         }
         return;
     }
     if (rectangleB) {
         if (arenaBodyA) {
-            const glm::vec2 normal = m_colliderSystem->pushCircleOutOfRect(b, a);
+            const glm::vec2 normal = ColliderSystem::pushCircleOutOfRect(static_cast<const ColliderRect&>(colliderB),
+                                                                         b.transform->m_pos, colliderA,
+                                                                         a.transform->m_pos);
             if (normal != still) {
-                (*bodyA)->bounce(normal);
+                bodyA->bounce(normal);
             }
         }
         return;
     }
 
-    const auto [separationA, separationB] =
-        ColliderSystem::separateCircles(*colliderA, *colliderB, (*transformA)->m_pos, (*transformB)->m_pos);
-    if (colliderA->mobile && colliderB->mobile && bodyA && bodyB && (*bodyA)->type != (*bodyB)->type) {
-        (*bodyA)->exchangeVelocities((*transformA)->m_pos, **bodyB, (*transformB)->m_pos);
+    glm::vec2& positionA = a.transform->m_pos;
+    const glm::vec2& positionB = b.transform->m_pos;
+    const auto [separationA, separationB] = ColliderSystem::separateCircles(colliderA, colliderB, positionA, positionB);
+    if (colliderA.mobile && colliderB.mobile && bodyA != nullptr && bodyB != nullptr && bodyA->type != bodyB->type) {
+        bodyA->exchangeVelocities(positionA, *bodyB, positionB);
         return;
     }
-    if (!colliderB->mobile && arenaBodyA) {
-        (*bodyA)->bounce(separationA);
+    if (!colliderB.mobile && arenaBodyA) {
+        bodyA->bounce(separationA);
         return;
     }
-    if (colliderA->mobile) {
+    if (colliderA.mobile) {
         return;
     }
     if (arenaBodyB) {
-        (*bodyB)->bounce(separationB);
+        bodyB->bounce(separationB);
     }
 }
 
 void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB)
 {
-    std::shared_ptr<Core::ComponentContainer<NameComponent>> names = findContainer<NameComponent>(*entityManager());
-    if (!names) {
-        return;
-    }
-    std::optional<NameComponent*> nameA = names->get(a);
-    std::optional<NameComponent*> nameB = names->get(b);
-    if (!nameA || !nameB) {
+    const NameComponent* nameA = m_nameLookup.find(a);
+    const NameComponent* nameB = m_nameLookup.find(b);
+    if (nameA == nullptr || nameB == nullptr) {
         return;
     }
     Message message;
@@ -360,8 +436,8 @@ void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t
     message.kind = 0;
     message.typeA = typeA;
     message.typeB = typeB;
-    message.nameA = (*nameA)->name;
-    message.nameB = (*nameB)->name;
+    message.nameA = nameA->name;
+    message.nameB = nameB->name;
     message.pendingA = true;
     message.pendingB = true;
     m_messageSystem->post(std::move(message));

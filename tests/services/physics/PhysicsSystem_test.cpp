@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/vec4.hpp>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -414,58 +416,21 @@ TEST_F(PhysicsSystemTest, RunsOnlyInTheUpdatePhase)
 
 namespace {
 
-// A crowded random world, stepped by the grid search or by the all-pairs search.
-struct RandomWorld : PhysicsWorld {
-    RandomWorld(unsigned seed, bool broadPhase)
-    {
-        physics->m_broadPhase = broadPhase;
+// A world stepped by the grid search or by the all-pairs search, and all a step writes.
+struct SteppedWorld : PhysicsWorld {
+    explicit SteppedWorld(bool broadPhase) { physics->m_broadPhase = broadPhase; }
 
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<float> across(-2.6f, 2.6f);
-        std::uniform_real_distribution<float> upDown(-1.0f, 1.4f);
-        std::uniform_real_distribution<float> speed(-2.0f, 2.0f);
-        std::uniform_real_distribution<float> size(0.02f, 0.15f);
-        for (int index = 0; index < 300; ++index) {
-            const Core::EntityId id = manager->createEntity();
-            Transform transform;
-            transform.m_pos = {across(random), upDown(random)};
-            transform.m_scale = {1, 1};
-            manager->getTable<Transform>()->set(id, transform);
-            if (random() % 6 != 0) {
-                manager->getTable<NameComponent>()->set(id, NameComponent{"N" + std::to_string(random() % 5)});
-            }
-            const unsigned kind = random() % 10;
-            const bool isBody = kind < 7;
-            if (isBody) {
-                PhysicComponent body;
-                body.type = static_cast<entityType>(random() % 3 == 0 ? Projectile : (random() % 2 ? ArenaBody : 0));
-                body.m_vel = {speed(random), speed(random)};
-                body.m_accel = {speed(random) / 4.0f, speed(random) / 4.0f};
-                body.m_elasticity = random() % 2 ? 0.0f : 0.6f;
-                body.m_mass = random() % 4 == 0 ? 0.0f : 1.0f;
-                manager->getTable<PhysicComponent>()->set(id, body);
-            }
-            if (kind == 6 || kind == 8) {
-                ColliderRect rectangle;
-                rectangle.type = static_cast<char>(random() % 4 == 0 ? 0 : 1);
-                rectangle.m_wh = {size(random) * (random() % 2 ? 3.0f : -3.0f), size(random) * 2.0f};
-                configure(rectangle, random, isBody);
-                manager->getTable<ColliderRect>()->set(id, rectangle);
-            } else if (kind != 9 || random() % 2 == 0) {
-                ColliderCircle circle;
-                circle.radius = size(random);
-                configure(circle, random, isBody);
-                manager->getTable<ColliderCircle>()->set(id, circle);
-            }
+    Core::EntityId place(glm::vec2 position, std::mt19937& random)
+    {
+        const Core::EntityId id = manager->createEntity();
+        Transform transform;
+        transform.m_pos = position;
+        transform.m_scale = {1, 1};
+        manager->getTable<Transform>()->set(id, transform);
+        if (random() % 6 != 0) {
+            manager->getTable<NameComponent>()->set(id, NameComponent{"N" + std::to_string(random() % 5)});
         }
-    }
-
-    static void configure(Collider& collider, std::mt19937& random, bool isBody)
-    {
-        collider.mobile = random() % 4 != 0;
-        collider.physics = isBody && random() % 5 != 0;
-        collider.enable = random() % 8 != 0;
-        collider.noResolve = random() % 9 == 0;
+        return id;
     }
 
     void runFrame()
@@ -507,8 +472,161 @@ struct RandomWorld : PhysicsWorld {
         }
         return text;
     }
-
 };
+
+// A crowded random world.
+struct RandomWorld : SteppedWorld {
+    RandomWorld(unsigned seed, bool broadPhase) : SteppedWorld(broadPhase)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> across(-2.6f, 2.6f);
+        std::uniform_real_distribution<float> upDown(-1.0f, 1.4f);
+        std::uniform_real_distribution<float> speed(-2.0f, 2.0f);
+        std::uniform_real_distribution<float> size(0.02f, 0.15f);
+        for (int index = 0; index < 300; ++index) {
+            const Core::EntityId id = place({across(random), upDown(random)}, random);
+            const unsigned kind = random() % 10;
+            const bool isBody = kind < 7;
+            if (isBody) {
+                PhysicComponent body;
+                body.type = static_cast<entityType>(random() % 3 == 0 ? Projectile : (random() % 2 ? ArenaBody : 0));
+                body.m_vel = {speed(random), speed(random)};
+                body.m_accel = {speed(random) / 4.0f, speed(random) / 4.0f};
+                body.m_elasticity = random() % 2 ? 0.0f : 0.6f;
+                body.m_mass = random() % 4 == 0 ? 0.0f : 1.0f;
+                manager->getTable<PhysicComponent>()->set(id, body);
+            }
+            if (kind == 6 || kind == 8) {
+                ColliderRect rectangle;
+                rectangle.type = static_cast<char>(random() % 4 == 0 ? 0 : 1);
+                rectangle.m_wh = {size(random) * (random() % 2 ? 3.0f : -3.0f), size(random) * 2.0f};
+                configure(rectangle, random, isBody);
+                manager->getTable<ColliderRect>()->set(id, rectangle);
+            } else if (kind != 9 || random() % 2 == 0) {
+                ColliderCircle circle;
+                circle.radius = size(random);
+                configure(circle, random, isBody);
+                manager->getTable<ColliderCircle>()->set(id, circle);
+            }
+        }
+    }
+
+    static void configure(Collider& collider, std::mt19937& random, bool isBody)
+    {
+        collider.mobile = random() % 4 != 0;
+        collider.physics = isBody && random() % 5 != 0;
+        collider.enable = random() % 8 != 0;
+        collider.noResolve = random() % 9 == 0;
+    }
+};
+
+// A dining room: a few moving bodies among many obstacles. Seated customers are circles,
+// counters rectangles; some walls are wider than any grid cell; some obstacles carry both
+// shapes, some are bodies themselves (they move, and rectangle bodies push them), and
+// projectiles leave the room during the step.
+struct ObstacleWorld : SteppedWorld {
+    ObstacleWorld(unsigned seed, bool broadPhase) : SteppedWorld(broadPhase)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> across(-2.6f, 2.6f);
+        std::uniform_real_distribution<float> upDown(-1.0f, 1.4f);
+        std::uniform_real_distribution<float> speed(-3.0f, 3.0f);
+        std::uniform_real_distribution<float> size(0.02f, 0.12f);
+        const auto chance = [&random](unsigned outOf) { return random() % outOf == 0; };
+        const auto configure = [&](Collider& collider, bool physics) {
+            collider.mobile = !chance(4);
+            collider.physics = physics;
+            collider.enable = !chance(10);
+            collider.noResolve = chance(10);
+        };
+        const auto addBody = [&](Core::EntityId id, std::int32_t type) {
+            PhysicComponent body;
+            body.type = static_cast<entityType>(type);
+            body.m_vel = {speed(random), speed(random)};
+            body.m_elasticity = chance(2) ? 0.0f : 0.6f;
+            body.m_mass = chance(5) ? 2.0f : 1.0f;
+            manager->getTable<PhysicComponent>()->set(id, body);
+        };
+        const auto addCircle = [&](Core::EntityId id, bool physics) {
+            ColliderCircle circle;
+            circle.radius = size(random);
+            configure(circle, physics);
+            manager->getTable<ColliderCircle>()->set(id, circle);
+        };
+        const auto addRectangle = [&](Core::EntityId id, glm::vec2 extent, bool physics) {
+            ColliderRect rectangle;
+            rectangle.type = static_cast<char>(chance(5) ? 0 : 1);
+            rectangle.m_wh = extent;
+            configure(rectangle, physics);
+            manager->getTable<ColliderRect>()->set(id, rectangle);
+        };
+
+        for (int index = 0; index < 400; ++index) {
+            const Core::EntityId id = place({across(random), upDown(random)}, random);
+            switch (random() % 10) {
+            case 0:
+            case 1:
+                // A moving body: mostly circles, some rectangles and ellipses.
+                addBody(id, chance(4) ? Projectile : ArenaBody);
+                if (chance(4)) {
+                    addRectangle(id, {size(random) * 3.0f, -size(random) * 2.0f}, true);
+                } else if (chance(5)) {
+                    ColliderEllipse ellipse;
+                    ellipse.radius = size(random);
+                    configure(ellipse, true);
+                    manager->getTable<ColliderEllipse>()->set(id, ellipse);
+                } else {
+                    addCircle(id, true);
+                }
+                break;
+            case 2:
+                // An obstacle that is a body as well: it moves, and is pushed.
+                addBody(id, chance(3) ? 0 : ArenaBody);
+                addCircle(id, false);
+                break;
+            case 3:
+                // Both shapes on one entity.
+                addRectangle(id, {size(random) * 2.0f, size(random) * 2.0f}, false);
+                addCircle(id, chance(3));
+                break;
+            case 4:
+            case 5:
+                addRectangle(id, {size(random) * 4.0f, size(random) * 2.0f}, chance(8));
+                break;
+            default:
+                addCircle(id, chance(8));
+                break;
+            }
+        }
+        // Walls and a floor far wider than the cells.
+        for (const glm::vec4 wall : {glm::vec4(0, 1.3f, 6, 0.1f), glm::vec4(-2.5f, 0, 0.1f, 3),
+                                     glm::vec4(2.5f, 0.2f, 0.1f, 3), glm::vec4(0.3f, -0.2f, 3, 0.05f)}) {
+            addRectangle(place({wall.x, wall.y}, random), {wall.z, wall.w}, false);
+        }
+    }
+};
+
+TEST(PhysicsBroadPhaseTest, ObstaclesFoundThroughTheGridActAsWhenEveryOneIsTested)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    for (unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u}) {
+        SCOPED_TRACE(seed);
+        ObstacleWorld grid(seed, true);
+        ObstacleWorld everyObstacle(seed, false);
+        ASSERT_EQ(grid.state(), everyObstacle.state());
+        std::size_t contacts = 0;
+        for (int step = 0; step < 40; ++step) {
+            grid.runFrame();
+            everyObstacle.runFrame();
+            ASSERT_EQ(grid.state(), everyObstacle.state()) << "step " << step;
+            for (const Message& message : grid.messages->m_messages) {
+                contacts += message.typeA != 0 && message.typeB == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(contacts, 0u) << "bodies run into obstacles";
+    }
+}
 
 TEST(PhysicsBroadPhaseTest, FindsTheSamePairsAndPostsTheSameMessagesAsTheAllPairsSearch)
 {
