@@ -46,8 +46,6 @@ void BodyGrid::build(const std::vector<std::optional<Box>>& boxes)
     m_everywhere.clear();
     m_filing.assign(boxes.size(), Filing::None);
     m_ranges.assign(boxes.size(), CellRange{});
-    m_seen.assign(boxes.size(), 0);
-    m_mark = 0;
     ++m_changes;
 
     // Cells a few typical boxes wide: the median box sets the size.
@@ -127,55 +125,28 @@ void BodyGrid::candidates(const Box& box, std::vector<std::uint32_t>& found, std
         }
         return;
     }
-    m_spans.clear();
-    const auto look = [&](const std::vector<std::uint32_t>& list) {
-        const auto* first = std::lower_bound(list.data(), list.data() + list.size(), from);
-        if (first != list.data() + list.size()) {
-            m_spans.push_back(Span{first, list.data() + list.size()});
+    // Each list is in ascending index: a box within one cell needs nothing more, one
+    // over several cells is sorted and a body filed in several of them kept once.
+    std::size_t lists = 0;
+    const auto take = [&](const std::vector<std::uint32_t>& list) {
+        const std::uint32_t* end = list.data() + list.size();
+        const std::uint32_t* first = from == 0 ? list.data() : std::lower_bound(list.data(), end, from);
+        if (first != end) {
+            found.insert(found.end(), first, end);
+            ++lists;
         }
     };
     const CellRange range = rangeOf(box);
     for (int y = range.y0; y <= range.y1; ++y) {
         for (int x = range.x0; x <= range.x1; ++x) {
-            look(cell(x, y));
+            take(cell(x, y));
         }
     }
-    look(m_everywhere);
-
-    if (m_spans.size() <= 8) {
-        // Merged in order; a body filed in several of the cells comes up once from each,
-        // one right after the other.
-        while (!m_spans.empty()) {
-            std::size_t lowest = 0;
-            for (std::size_t at = 1; at < m_spans.size(); ++at) {
-                if (*m_spans[at].next < *m_spans[lowest].next) {
-                    lowest = at;
-                }
-            }
-            const std::uint32_t index = *m_spans[lowest].next;
-            if (found.empty() || found.back() != index) {
-                found.push_back(index);
-            }
-            if (++m_spans[lowest].next == m_spans[lowest].end) {
-                m_spans[lowest] = m_spans.back();
-                m_spans.pop_back();
-            }
-        }
-        return;
+    take(m_everywhere);
+    if (lists > 1) {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
     }
-    if (++m_mark == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        m_mark = 1;
-    }
-    for (const Span& span : m_spans) {
-        for (const std::uint32_t* index = span.next; index != span.end; ++index) {
-            if (m_seen[*index] != m_mark) {
-                m_seen[*index] = m_mark;
-                found.push_back(*index);
-            }
-        }
-    }
-    std::sort(found.begin(), found.end());
 }
 
 BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const
@@ -185,7 +156,8 @@ BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const
     // axis keeps every overlap, since filing and search use the same one.
     const auto cellOf = [](float at, std::size_t count) {
         const float highest = static_cast<float>(count - 1);
-        return static_cast<int>(std::floor(std::clamp(at, 0.0f, highest)));
+        // Truncation is the floor here: the value is clamped to be at least 0.
+        return static_cast<int>(std::clamp(at, 0.0f, highest));
     };
     const auto column = [&](float x) { return cellOf((x - m_origin.x) * m_cellsPerUnit, m_columns); };
     const auto row = [&](float y) { return cellOf((y - m_origin.y) * m_cellsPerUnit, m_rows); };

@@ -4,7 +4,7 @@
 // rounding in the exact shape tests never loses a pair. Bodies moved during the step are
 // filed again at once. A box that is not finite, or spans many cells, is kept in a list
 // every search returns; a body without a box (no shape) is never returned. Every list
-// is kept in ascending index, so a search merges the lists it looks at.
+// is kept in ascending index, so a search within one cell needs no sorting.
 #pragma once
 
 #include <cstddef>
@@ -65,14 +65,7 @@ private:
     std::vector<std::uint32_t> m_everywhere;
     std::vector<Filing> m_filing;
     std::vector<CellRange> m_ranges;
-    std::vector<std::uint32_t> m_seen;
-    std::uint32_t m_mark = 0;
     std::uint64_t m_changes = 0;
     // Kept between builds so that a build allocates nothing once the world has settled.
     std::vector<float> m_extents;
-    struct Span {
-        const std::uint32_t* next;
-        const std::uint32_t* end;
-    };
-    std::vector<Span> m_spans;
 };

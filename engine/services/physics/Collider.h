@@ -4,6 +4,8 @@
 // exception: a circle or ellipse has no height, so it is always a circle.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -96,6 +98,59 @@ struct ColliderShape {
 
 ColliderShape shapeOf(const Collider& collider);
 
+// The overlap tests of the shape pairs, inline as the contact search runs them for
+// every candidate pair.
+namespace ColliderOverlap {
+
+inline bool circles(float radiusA, float radiusB, glm::vec2 offset)
+{
+    const float reach = radiusA + radiusB;
+    return reach * reach >= offset.x * offset.x + offset.y * offset.y;
+}
+
+// Sizes reach the tests already made positive (shapeOf); shapes made by hand are made
+// positive here too, since a negative size would cross clamp's bounds (undefined).
+inline glm::vec2 absoluteSize(glm::vec2 size)
+{
+    return glm::vec2(std::fabs(size.x), std::fabs(size.y));
+}
+
+inline bool circleAndRectangle(float radius, glm::vec2 circleCentre, glm::vec2 size, glm::vec2 rectangleCentre)
+{
+    const glm::vec2 half = absoluteSize(size) / 2.0f;
+    const glm::vec2 nearest(std::clamp(circleCentre.x, rectangleCentre.x - half.x, rectangleCentre.x + half.x),
+                            std::clamp(circleCentre.y, rectangleCentre.y - half.y, rectangleCentre.y + half.y));
+    if (nearest == circleCentre) {
+        return true;
+    }
+    const glm::vec2 gap = circleCentre - nearest;
+    return gap.x * gap.x + gap.y * gap.y <= radius * radius;
+}
+
+inline bool rectangles(glm::vec2 sizeA, glm::vec2 sizeB, glm::vec2 offset)
+{
+    const glm::vec2 reach = (absoluteSize(sizeA) + absoluteSize(sizeB)) / 2.0f;
+    return offset.x * offset.x <= reach.x * reach.x && offset.y * offset.y <= reach.y * reach.y;
+}
+
+} // namespace ColliderOverlap
+
 // Whether two shapes at two positions overlap; touching counts. False when either
 // shape is None. Enable flags are the caller's to check.
-bool shapesOverlap(const ColliderShape& a, const ColliderShape& b, glm::vec2 positionA, glm::vec2 positionB);
+inline bool shapesOverlap(const ColliderShape& a, const ColliderShape& b, glm::vec2 positionA, glm::vec2 positionB)
+{
+    using Form = ColliderShape::Form;
+    if (a.form == Form::None || b.form == Form::None) {
+        return false;
+    }
+    if (a.form == Form::Circle && b.form == Form::Circle) {
+        return ColliderOverlap::circles(a.radius, b.radius, positionA - positionB);
+    }
+    if (a.form == Form::Rectangle && b.form == Form::Rectangle) {
+        return ColliderOverlap::rectangles(a.size, b.size, positionA - positionB);
+    }
+    if (a.form == Form::Rectangle) {
+        return ColliderOverlap::circleAndRectangle(b.radius, positionB, a.size, positionA);
+    }
+    return ColliderOverlap::circleAndRectangle(a.radius, positionA, b.size, positionB);
+}

@@ -143,22 +143,20 @@ void ColliderSystem::Update(float dt)
     }
     Core::ComponentContainer<ColliderCircle>& circles = table<ColliderCircle>();
     Core::ComponentContainer<ColliderRect>& rectangles = table<ColliderRect>();
-    Core::ComponentContainer<Transform>& transforms = table<Transform>();
+    const Core::ComponentLookup<Transform> transforms(&table<Transform>());
 
-    struct Placed {
-        Core::EntityId id;
-        Transform* transform;
-        ColliderShape shape;
-    };
     // This search changes no component and no flag, so the enabled colliders, shapes
     // and pointers gathered here hold for the whole search.
-    std::vector<Placed> circleEntities;
-    std::vector<Placed> triggers;
-    std::vector<Placed> rectangleEntities;
-    circles.forEach([&](Core::EntityId id, ColliderCircle& circle) {
+    std::vector<Placed>& circleEntities = m_circleEntities;
+    std::vector<Placed>& triggers = m_triggers;
+    std::vector<Placed>& rectangleEntities = m_rectangleEntities;
+    circleEntities.clear();
+    triggers.clear();
+    rectangleEntities.clear();
+    circles.each([&](Core::EntityId id, ColliderCircle& circle) {
         if (circle.enable) {
-            if (std::optional<Transform*> transform = transforms.get(id)) {
-                circleEntities.push_back({id, *transform, shapeOf(circle)});
+            if (Transform* transform = transforms.find(id)) {
+                circleEntities.push_back({id, transform, shapeOf(circle)});
                 if (circle.noResolve) {
                     triggers.push_back(circleEntities.back());
                 }
@@ -166,10 +164,10 @@ void ColliderSystem::Update(float dt)
         }
         return false;
     });
-    rectangles.forEach([&](Core::EntityId id, ColliderRect& rectangle) {
+    rectangles.each([&](Core::EntityId id, ColliderRect& rectangle) {
         if (rectangle.enable) {
-            if (std::optional<Transform*> transform = transforms.get(id)) {
-                rectangleEntities.push_back({id, *transform, shapeOf(rectangle)});
+            if (Transform* transform = transforms.find(id)) {
+                rectangleEntities.push_back({id, transform, shapeOf(rectangle)});
                 if (rectangle.noResolve) {
                     triggers.push_back(rectangleEntities.back());
                 }

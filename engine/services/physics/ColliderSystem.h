@@ -70,6 +70,17 @@ private:
 
     static Contact unordered(Core::EntityId a, Core::EntityId b);
 
+    // A collider of the search with its Transform and shape.
+    struct Placed {
+        Core::EntityId id;
+        Transform* transform;
+        ColliderShape shape;
+    };
+    // The search's lists, kept from frame to frame.
+    std::vector<Placed> m_circleEntities;
+    std::vector<Placed> m_triggers;
+    std::vector<Placed> m_rectangleEntities;
+
     std::shared_ptr<TransformSystem> m_transformSystem;
     std::vector<Contact> m_contacts;
     // The listed pairs with the smaller id first, so a listed pair is found at once.

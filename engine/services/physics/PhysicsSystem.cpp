@@ -452,17 +452,17 @@ void PhysicsSystem::postColliderContacts()
 
 void PhysicsSystem::expireMessages()
 {
-    Core::ComponentContainer<Transform>& transforms = table<Transform>();
+    const Core::ComponentLookup<Transform> transforms(&table<Transform>());
     for (Message& message : m_messageSystem->m_messages) {
         if (message.kind != 0) {
             continue;
         }
-        std::optional<Transform*> transformA = transforms.get(message.entityA);
-        std::optional<Transform*> transformB = transforms.get(message.entityB);
-        if (!transformA || !transformB ||
+        const Transform* transformA = transforms.find(message.entityA);
+        const Transform* transformB = transforms.find(message.entityB);
+        if (transformA == nullptr || transformB == nullptr ||
             !ColliderSystem::collide(m_colliderSystem->getCollider(message.entityA),
-                                     m_colliderSystem->getCollider(message.entityB), (*transformA)->m_pos,
-                                     (*transformB)->m_pos)) {
+                                     m_colliderSystem->getCollider(message.entityB), transformA->m_pos,
+                                     transformB->m_pos)) {
             message.pendingA = false;
             message.pendingB = false;
         }
