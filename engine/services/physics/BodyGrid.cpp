@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/common.hpp>
 
@@ -19,33 +20,16 @@ bool finite(const BodyGrid::Box& box)
 
 } // namespace
 
-std::optional<BodyGrid::Box> BodyGrid::boxOf(const ColliderShape& shape, glm::vec2 position)
-{
-    glm::vec2 half(0.0f, 0.0f);
-    switch (shape.form) {
-    case ColliderShape::Form::None:
-        return std::nullopt;
-    case ColliderShape::Form::Circle:
-        half = glm::vec2(std::fabs(shape.radius), std::fabs(shape.radius));
-        break;
-    case ColliderShape::Form::Rectangle:
-        half = glm::vec2(std::fabs(shape.size.x), std::fabs(shape.size.y)) / 2.0f;
-        break;
-    }
-    // The exact tests round at a few parts in ten million; this margin is far above it.
-    const float margin = (half.x + half.y) * 1e-3f + (std::fabs(position.x) + std::fabs(position.y)) * 1e-5f + 1e-6f;
-    return Box{position - half - glm::vec2(margin), position + half + glm::vec2(margin)};
-}
-
-void BodyGrid::build(const std::vector<std::optional<Box>>& boxes)
+void BodyGrid::build(const std::vector<Entry>& entries)
 {
     // The cell lists are emptied, not freed: a steady world files into the same cells.
     for (std::vector<std::uint32_t>& list : m_cells) {
         list.clear();
     }
     m_everywhere.clear();
-    m_filing.assign(boxes.size(), Filing::None);
-    m_ranges.assign(boxes.size(), CellRange{});
+    m_entries = entries;
+    m_filing.assign(entries.size(), Filing::None);
+    m_ranges.assign(entries.size(), CellRange{});
     ++m_changes;
 
     // Cells a few typical boxes wide: the median box sets the size.
@@ -53,7 +37,8 @@ void BodyGrid::build(const std::vector<std::optional<Box>>& boxes)
     extents.clear();
     glm::vec2 low(0.0f, 0.0f);
     glm::vec2 high(0.0f, 0.0f);
-    for (const std::optional<Box>& box : boxes) {
+    for (const Entry& entry : entries) {
+        const std::optional<Box> box = boxOf(entry.shape, entry.position);
         if (!box || !finite(*box)) {
             continue;
         }
@@ -77,46 +62,53 @@ void BodyGrid::build(const std::vector<std::optional<Box>>& boxes)
         m_cellsPerUnit = 1.0f / m_cellSize;
         m_columns = std::min(mostCellsPerAxis, static_cast<std::size_t>((high.x - low.x) / m_cellSize) + 1);
         m_rows = std::min(mostCellsPerAxis, static_cast<std::size_t>((high.y - low.y) / m_cellSize) + 1);
+        m_lastColumn = static_cast<float>(m_columns - 1);
+        m_lastRow = static_cast<float>(m_rows - 1);
     }
     m_cells.resize(m_columns * m_rows);
-    for (std::size_t index = 0; index < boxes.size(); ++index) {
+    for (const Entry& entry : m_entries) {
         CellRange range;
-        const Filing filing = filingOf(boxes[index], range);
-        file(static_cast<std::uint32_t>(index), filing, range);
+        const Filing filing = filingOf(boxOf(entry.shape, entry.position), range);
+        file(entry, filing, range);
     }
 }
 
-void BodyGrid::move(std::size_t index, const std::optional<Box>& box)
+void BodyGrid::move(std::uint32_t index, glm::vec2 position)
 {
-    CellRange range;
-    const Filing filing = filingOf(box, range);
-    const CellRange& old = m_ranges[index];
-    if (filing == m_filing[index] && (filing != Filing::Cells || (range.x0 == old.x0 && range.y0 == old.y0 &&
-                                                                  range.x1 == old.x1 && range.y1 == old.y1))) {
+    Entry& entry = m_entries[index];
+    // Bit for bit, so that the copy is exactly what the components hold.
+    if (std::memcmp(&entry.position, &position, sizeof position) == 0) {
         return;
     }
-    unfile(static_cast<std::uint32_t>(index));
-    file(static_cast<std::uint32_t>(index), filing, range);
+    entry.position = position;
+    CellRange range;
+    const Filing filing = filingOf(boxOf(entry.shape, position), range);
+    if (filing == m_filing[index] && (filing != Filing::Cells || range == m_ranges[index])) {
+        return;
+    }
+    unfile(index);
+    file(entry, filing, range);
 }
 
-bool BodyGrid::sameSearch(const Box& a, const Box& b) const
+BodyGrid::Cells BodyGrid::cellsOf(const Box& box) const
 {
-    const bool finiteA = finite(a);
-    if (finiteA != finite(b)) {
-        return false;
+    Cells cells;
+    if (!finite(box) || m_cells.empty()) {
+        cells.all = true;
+        return cells;
     }
-    if (!finiteA || m_cells.empty()) {
-        return true;
-    }
-    const CellRange rangeA = rangeOf(a);
-    const CellRange rangeB = rangeOf(b);
-    return rangeA.x0 == rangeB.x0 && rangeA.y0 == rangeB.y0 && rangeA.x1 == rangeB.x1 && rangeA.y1 == rangeB.y1;
+    const CellRange range = rangeOf(box);
+    cells.x0 = range.x0;
+    cells.y0 = range.y0;
+    cells.x1 = range.x1;
+    cells.y1 = range.y1;
+    return cells;
 }
 
-void BodyGrid::candidates(const Box& box, std::vector<std::uint32_t>& found, std::uint32_t from)
+void BodyGrid::candidates(const Cells& cells, std::vector<std::uint32_t>& found, std::uint32_t from) const
 {
     found.clear();
-    if (!finite(box) || m_cells.empty()) {
+    if (cells.all) {
         // A box that is not finite may touch anything the exact tests say it touches.
         for (std::size_t index = from; index < m_filing.size(); ++index) {
             if (m_filing[index] != Filing::None) {
@@ -125,28 +117,23 @@ void BodyGrid::candidates(const Box& box, std::vector<std::uint32_t>& found, std
         }
         return;
     }
-    // Each list is in ascending index: a box within one cell needs nothing more, one
-    // over several cells is sorted and a body filed in several of them kept once.
-    std::size_t lists = 0;
-    const auto take = [&](const std::vector<std::uint32_t>& list) {
-        const std::uint32_t* end = list.data() + list.size();
-        const std::uint32_t* first = from == 0 ? list.data() : std::lower_bound(list.data(), end, from);
-        if (first != end) {
-            found.insert(found.end(), first, end);
-            ++lists;
+    // The lists are a few entries long: a loop beats a call to copy them.
+    const auto take = [&found, from](const std::vector<std::uint32_t>& list) {
+        for (const std::uint32_t index : list) {
+            if (index >= from) {
+                found.push_back(index);
+            }
         }
     };
-    const CellRange range = rangeOf(box);
-    for (int y = range.y0; y <= range.y1; ++y) {
-        for (int x = range.x0; x <= range.x1; ++x) {
+    for (int y = cells.y0; y <= cells.y1; ++y) {
+        for (int x = cells.x0; x <= cells.x1; ++x) {
             take(cell(x, y));
         }
     }
     take(m_everywhere);
-    if (lists > 1) {
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-    }
+    // An entry over several of the cells is found in each.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
 }
 
 BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const
@@ -154,13 +141,10 @@ BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const
     // Clamped into the grid: a box beyond an edge shares the edge cells with every box
     // beyond that edge, so no overlap is lost. Any mapping that never decreases along an
     // axis keeps every overlap, since filing and search use the same one.
-    const auto cellOf = [](float at, std::size_t count) {
-        const float highest = static_cast<float>(count - 1);
-        // Truncation is the floor here: the value is clamped to be at least 0.
-        return static_cast<int>(std::clamp(at, 0.0f, highest));
-    };
-    const auto column = [&](float x) { return cellOf((x - m_origin.x) * m_cellsPerUnit, m_columns); };
-    const auto row = [&](float y) { return cellOf((y - m_origin.y) * m_cellsPerUnit, m_rows); };
+    // Truncation is the floor here: the value is clamped to be at least 0.
+    const auto cellOf = [](float at, float highest) { return static_cast<int>(std::clamp(at, 0.0f, highest)); };
+    const auto column = [&](float x) { return cellOf((x - m_origin.x) * m_cellsPerUnit, m_lastColumn); };
+    const auto row = [&](float y) { return cellOf((y - m_origin.y) * m_cellsPerUnit, m_lastRow); };
     return CellRange{column(box.low.x), row(box.low.y), column(box.high.x), row(box.high.y)};
 }
 
@@ -179,24 +163,17 @@ BodyGrid::Filing BodyGrid::filingOf(const std::optional<Box>& box, CellRange& ra
     return Filing::Cells;
 }
 
-void BodyGrid::file(std::uint32_t index, Filing filing, const CellRange& range)
+void BodyGrid::file(const Entry& entry, Filing filing, const CellRange& range)
 {
     ++m_changes;
-    m_filing[index] = filing;
-    m_ranges[index] = range;
-    const auto add = [index](std::vector<std::uint32_t>& list) {
-        if (list.empty() || list.back() < index) {
-            list.push_back(index);
-        } else {
-            list.insert(std::lower_bound(list.begin(), list.end(), index), index);
-        }
-    };
+    m_filing[entry.index] = filing;
+    m_ranges[entry.index] = range;
     if (filing == Filing::Everywhere) {
-        add(m_everywhere);
+        m_everywhere.push_back(entry.index);
     } else if (filing == Filing::Cells) {
         for (int y = range.y0; y <= range.y1; ++y) {
             for (int x = range.x0; x <= range.x1; ++x) {
-                add(cell(x, y));
+                cell(x, y).push_back(entry.index);
             }
         }
     }
@@ -204,8 +181,10 @@ void BodyGrid::file(std::uint32_t index, Filing filing, const CellRange& range)
 
 void BodyGrid::unfile(std::uint32_t index)
 {
+    // The lists keep no order: the last entry takes the place of the one dropped.
     const auto drop = [index](std::vector<std::uint32_t>& list) {
-        list.erase(std::lower_bound(list.begin(), list.end(), index));
+        *std::find(list.begin(), list.end(), index) = list.back();
+        list.pop_back();
     };
     if (m_filing[index] == Filing::Everywhere) {
         drop(m_everywhere);

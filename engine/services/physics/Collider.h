@@ -75,17 +75,43 @@ struct ColliderEllipse : Collider {
     float coefficients = 0.0f;
 };
 
+// The readers below are inline: the contact search and the collider search call them
+// for every collider of every step.
+
 // Tested as a rectangle: only a ColliderRect can be, and only when its type is not 0.
-bool isRectangleShape(const Collider& collider);
+inline bool isRectangleShape(const Collider& collider)
+{
+    return collider.kind() == ColliderKind::Rect && collider.type != 0;
+}
 
 // The size the circle tests read as the radius: a circle's or ellipse's radius, or a
 // rectangle's width (made positive) when its type makes it a circle. Empty for a bare
 // Collider.
-std::optional<float> circleRadiusOf(const Collider& collider);
+inline std::optional<float> circleRadiusOf(const Collider& collider)
+{
+    switch (collider.kind()) {
+    case ColliderKind::Circle:
+        return static_cast<const ColliderCircle&>(collider).radius;
+    case ColliderKind::Ellipse:
+        return static_cast<const ColliderEllipse&>(collider).radius;
+    case ColliderKind::Rect:
+        return std::fabs(static_cast<const ColliderRect&>(collider).m_wh.x);
+    case ColliderKind::Plain:
+        break;
+    }
+    return std::nullopt;
+}
 
 // Width and height of a collider tested as a rectangle, made positive: a size given
 // negative in data covers the same area in every test. Empty for any other collider.
-std::optional<glm::vec2> rectangleSizeOf(const Collider& collider);
+inline std::optional<glm::vec2> rectangleSizeOf(const Collider& collider)
+{
+    if (!isRectangleShape(collider)) {
+        return std::nullopt;
+    }
+    const glm::vec2 size = static_cast<const ColliderRect&>(collider).m_wh;
+    return glm::vec2(std::fabs(size.x), std::fabs(size.y));
+}
 
 // What the overlap tests read of a collider, taken once so that tests over many pairs
 // need not look at the kind and type again for every pair.
@@ -96,7 +122,18 @@ struct ColliderShape {
     glm::vec2 size{0.0f, 0.0f};
 };
 
-ColliderShape shapeOf(const Collider& collider);
+inline ColliderShape shapeOf(const Collider& collider)
+{
+    ColliderShape shape;
+    if (std::optional<glm::vec2> size = rectangleSizeOf(collider)) {
+        shape.form = ColliderShape::Form::Rectangle;
+        shape.size = *size;
+    } else if (std::optional<float> radius = circleRadiusOf(collider)) {
+        shape.form = ColliderShape::Form::Circle;
+        shape.radius = *radius;
+    }
+    return shape;
+}
 
 // The overlap tests of the shape pairs, inline as the contact search runs them for
 // every candidate pair.

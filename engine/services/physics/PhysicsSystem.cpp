@@ -4,6 +4,7 @@
 #include "engine/core/TimeChannels.h"
 #include "engine/data/NameComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -133,12 +134,11 @@ void PhysicsSystem::gatherWorld()
         return;
     }
     const auto buildGrid = [this](BodyGrid& grid, const std::vector<Placed>& placed) {
-        m_boxes.clear();
+        m_entries.clear();
         for (const Placed& entry : placed) {
-            m_boxes.push_back(entry.shape != nullptr ? BodyGrid::boxOf(entry.form, entry.transform->m_pos)
-                                                     : std::nullopt);
+            m_entries.push_back({static_cast<std::uint32_t>(m_entries.size()), entry.transform->m_pos, entry.form});
         }
-        grid.build(m_boxes);
+        grid.build(m_entries);
     };
     buildGrid(m_grid, m_bodies);
     buildGrid(m_obstacleGrid, m_obstacles);
@@ -150,17 +150,14 @@ void PhysicsSystem::refile(Core::EntityId id)
         return;
     }
     const Filed& entry = m_filed[id];
-    const auto move = [](BodyGrid& grid, const std::vector<Placed>& placed, std::uint32_t index) {
-        if (index == noEntry) {
-            return;
+    if (entry.body != noEntry) {
+        m_grid.move(entry.body, m_bodies[entry.body].transform->m_pos);
+    }
+    for (const std::uint32_t index : {entry.rectangle, entry.circle}) {
+        if (index != noEntry) {
+            m_obstacleGrid.move(index, m_obstacles[index].transform->m_pos);
         }
-        const Placed& moved = placed[index];
-        grid.move(index, moved.shape != nullptr ? BodyGrid::boxOf(moved.form, moved.transform->m_pos)
-                                                : std::nullopt);
-    };
-    move(m_grid, m_bodies, entry.body);
-    move(m_obstacleGrid, m_obstacles, entry.rectangle);
-    move(m_obstacleGrid, m_obstacles, entry.circle);
+    }
 }
 
 void PhysicsSystem::stepBody(Core::EntityId id, float dt)
@@ -244,26 +241,30 @@ void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider,
 }
 
 template<class Touch>
-void PhysicsSystem::searchGrid(BodyGrid& grid, const Placed& self, Touch&& touch)
+void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, Touch&& touch)
 {
-    // A contact moves the body (and maybe the other): the rest of the walk looks from
-    // where the body stands now. That is the rest of the same list unless the body
-    // changed cells or some entry was filed again.
-    std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
+    // The candidates in ascending index, as the walk over every entry would go, each
+    // tested on the shape and position the grid keeps before touch reaches into the
+    // components. A contact moves the body (and maybe the other): the rest of the walk
+    // looks from where the body stands now, which is the rest of the same list unless
+    // the body changed cells or some entry was filed again.
+    const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
     if (!box) {
         return;
     }
-    grid.candidates(*box, m_candidates);
+    BodyGrid::Cells cells = grid.cellsOf(*box);
+    grid.candidates(cells, m_candidates);
     std::uint64_t filing = grid.changes();
     for (std::size_t at = 0; at < m_candidates.size(); ++at) {
         const std::uint32_t index = m_candidates[at];
-        if (!touch(index)) {
+        const BodyGrid::Entry& other = grid.entry(index);
+        if (!shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position) || !touch(index)) {
             continue;
         }
-        const std::optional<BodyGrid::Box> moved = BodyGrid::boxOf(self.form, self.transform->m_pos);
-        if (grid.changes() != filing || !grid.sameSearch(*box, *moved)) {
-            box = moved;
-            grid.candidates(*box, m_candidates, index + 1);
+        const BodyGrid::Cells now = grid.cellsOf(*BodyGrid::boxOf(self.form, self.transform->m_pos));
+        if (grid.changes() != filing || now != cells) {
+            cells = now;
+            grid.candidates(cells, m_candidates, index + 1);
             filing = grid.changes();
             at = static_cast<std::size_t>(-1);
         }
@@ -272,7 +273,7 @@ void PhysicsSystem::searchGrid(BodyGrid& grid, const Placed& self, Touch&& touch
 
 void PhysicsSystem::testBodies(Placed& self)
 {
-    const ColliderShape form = shapeOf(*self.shape);
+    const ColliderShape& form = self.form;
     if (!m_broadPhase) {
         for (const Placed& other : m_bodies) {
             touchBody(self, form, other);
@@ -313,7 +314,7 @@ bool PhysicsSystem::touchBody(Placed& self, const ColliderShape& form, const Pla
 
 void PhysicsSystem::testObstacles(Placed& self)
 {
-    const ColliderShape form = shapeOf(*self.shape);
+    const ColliderShape& form = self.form;
     if (!m_broadPhase) {
         for (const Placed& obstacle : m_obstacles) {
             if (touchObstacle(self, form, obstacle)) {

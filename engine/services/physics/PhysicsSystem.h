@@ -81,11 +81,10 @@ private:
     static void keepInArena(PhysicComponent& body, const Collider& collider, glm::vec2& position);
     void testBodies(Placed& self);
     void testObstacles(Placed& self);
-    // Walks the candidates of self's box in `grid` in ascending index, as the walk over
-    // every entry would, calling touch(index) on each; touch returns whether it moved
-    // anything.
+    // Calls touch(index) on the entries of `grid` that self overlaps, in ascending index
+    // as the walk over every entry would; touch returns whether it moved anything.
     template<class Touch>
-    void searchGrid(BodyGrid& grid, const Placed& self, Touch&& touch);
+    void searchGrid(const BodyGrid& grid, const Placed& self, Touch&& touch);
     bool touchBody(Placed& self, const ColliderShape& form, const Placed& other);
     bool touchObstacle(Placed& self, const ColliderShape& form, const Placed& obstacle);
     void resolveContact(const Placed& a, const Placed& b);
@@ -114,7 +113,7 @@ private:
     std::vector<std::uint32_t> m_candidates;
     // Buffers kept from step to step.
     std::vector<Core::EntityId> m_order;
-    std::vector<std::optional<BodyGrid::Box>> m_boxes;
+    std::vector<BodyGrid::Entry> m_entries;
     // The names of this step, bound at its start; null when there is no such container.
     std::shared_ptr<Core::ComponentContainer<NameComponent>> m_names;
     Core::ComponentLookup<NameComponent> m_nameLookup;
