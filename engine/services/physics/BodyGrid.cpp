@@ -20,16 +20,16 @@ bool finite(const BodyGrid::Box& box)
 
 } // namespace
 
-void BodyGrid::build(const std::vector<Entry>& entries)
+void BodyGrid::build(std::vector<Entry>& entries)
 {
     // The cell lists are emptied, not freed: a steady world files into the same cells.
-    for (std::vector<std::uint32_t>& list : m_cells) {
+    for (std::vector<Listed>& list : m_cells) {
         list.clear();
     }
     m_everywhere.clear();
-    m_entries = entries;
-    m_filing.assign(entries.size(), Filing::None);
-    m_ranges.assign(entries.size(), CellRange{});
+    m_entries.swap(entries);
+    m_filing.assign(m_entries.size(), Filing::None);
+    m_ranges.assign(m_entries.size(), CellRange{});
     ++m_changes;
 
     // Cells a few typical boxes wide: the median box sets the size.
@@ -37,7 +37,7 @@ void BodyGrid::build(const std::vector<Entry>& entries)
     extents.clear();
     glm::vec2 low(0.0f, 0.0f);
     glm::vec2 high(0.0f, 0.0f);
-    for (const Entry& entry : entries) {
+    for (const Entry& entry : m_entries) {
         const std::optional<Box> box = boxOf(entry.shape, entry.position);
         if (!box || !finite(*box)) {
             continue;
@@ -117,23 +117,23 @@ void BodyGrid::candidates(const Cells& cells, std::vector<std::uint32_t>& found,
         }
         return;
     }
-    // The lists are a few entries long: a loop beats a call to copy them.
-    const auto take = [&found, from](const std::vector<std::uint32_t>& list) {
-        for (const std::uint32_t index : list) {
-            if (index >= from) {
-                found.push_back(index);
-            }
-        }
-    };
+    // An entry over several of the cells looked at is taken from the first of them.
     for (int y = cells.y0; y <= cells.y1; ++y) {
         for (int x = cells.x0; x <= cells.x1; ++x) {
-            take(cell(x, y));
+            for (const Listed& listed : cell(x, y)) {
+                if (listed.index >= from && std::max<int>(listed.column, cells.x0) == x &&
+                    std::max<int>(listed.row, cells.y0) == y) {
+                    found.push_back(listed.index);
+                }
+            }
         }
     }
-    take(m_everywhere);
-    // An entry over several of the cells is found in each.
+    for (const std::uint32_t index : m_everywhere) {
+        if (index >= from) {
+            found.push_back(index);
+        }
+    }
     std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
 }
 
 BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const
@@ -173,7 +173,8 @@ void BodyGrid::file(const Entry& entry, Filing filing, const CellRange& range)
     } else if (filing == Filing::Cells) {
         for (int y = range.y0; y <= range.y1; ++y) {
             for (int x = range.x0; x <= range.x1; ++x) {
-                cell(x, y).push_back(entry.index);
+                cell(x, y).push_back(
+                    Listed{entry.index, static_cast<std::uint16_t>(range.x0), static_cast<std::uint16_t>(range.y0)});
             }
         }
     }
@@ -182,17 +183,18 @@ void BodyGrid::file(const Entry& entry, Filing filing, const CellRange& range)
 void BodyGrid::unfile(std::uint32_t index)
 {
     // The lists keep no order: the last entry takes the place of the one dropped.
-    const auto drop = [index](std::vector<std::uint32_t>& list) {
-        *std::find(list.begin(), list.end(), index) = list.back();
-        list.pop_back();
-    };
     if (m_filing[index] == Filing::Everywhere) {
-        drop(m_everywhere);
+        *std::find(m_everywhere.begin(), m_everywhere.end(), index) = m_everywhere.back();
+        m_everywhere.pop_back();
     } else if (m_filing[index] == Filing::Cells) {
         const CellRange& range = m_ranges[index];
         for (int y = range.y0; y <= range.y1; ++y) {
             for (int x = range.x0; x <= range.x1; ++x) {
-                drop(cell(x, y));
+                std::vector<Listed>& list = cell(x, y);
+                *std::find_if(list.begin(), list.end(), [index](const Listed& listed) {
+                    return listed.index == index;
+                }) = list.back();
+                list.pop_back();
             }
         }
     }

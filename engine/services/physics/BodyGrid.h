@@ -6,7 +6,8 @@
 // into the components; these are only as fresh as the last move, and an entry moved
 // during the step is moved here at once. A box that is not finite, or spans many cells,
 // is kept in a list every search returns; an entry without a shape is never returned.
-// The lists keep no order (filing is a push and a swap); a search sorts what it found.
+// The lists keep no order (filing is a push and a swap); a search sorts what it found,
+// and takes an entry over several of its cells from the first of them only.
 #pragma once
 
 #include <cmath>
@@ -52,8 +53,17 @@ public:
         return Box{position - half - glm::vec2(margin), position + half + glm::vec2(margin)};
     }
 
+    // Whether shapes inside these enlarged boxes may overlap: false only when they
+    // surely do not. A box that is not finite may touch anything.
+    static bool mayTouch(const Box& a, const Box& b)
+    {
+        // Written so that any NaN makes every comparison false, and the answer true.
+        return !(a.low.x > b.high.x || b.low.x > a.high.x || a.low.y > b.high.y || b.low.y > a.high.y);
+    }
+
     // Files the entries 0..n-1 (entries[i].index is i), forgetting what was filed before.
-    void build(const std::vector<Entry>& entries);
+    // Takes the entries, handing back the storage of the ones it held for the next build.
+    void build(std::vector<Entry>& entries);
     // Entry `index` now stands at `position`.
     void move(std::uint32_t index, glm::vec2 position);
     const Entry& entry(std::uint32_t index) const { return m_entries[index]; }
@@ -100,8 +110,15 @@ private:
     Filing filingOf(const std::optional<Box>& box, CellRange& range) const;
     void file(const Entry& entry, Filing filing, const CellRange& range);
     void unfile(std::uint32_t index);
-    std::vector<std::uint32_t>& cell(int x, int y) { return m_cells[static_cast<std::size_t>(y) * m_columns + x]; }
-    const std::vector<std::uint32_t>& cell(int x, int y) const
+    // An entry as a cell lists it, with the first cell it is filed under.
+    struct Listed {
+        std::uint32_t index;
+        std::uint16_t column;
+        std::uint16_t row;
+    };
+
+    std::vector<Listed>& cell(int x, int y) { return m_cells[static_cast<std::size_t>(y) * m_columns + x]; }
+    const std::vector<Listed>& cell(int x, int y) const
     {
         return m_cells[static_cast<std::size_t>(y) * m_columns + x];
     }
@@ -116,7 +133,7 @@ private:
     std::size_t m_rows = 0;
     // Every entry by index, as last filed or moved.
     std::vector<Entry> m_entries;
-    std::vector<std::vector<std::uint32_t>> m_cells;
+    std::vector<std::vector<Listed>> m_cells;
     std::vector<std::uint32_t> m_everywhere;
     std::vector<Filing> m_filing;
     std::vector<CellRange> m_ranges;

@@ -156,7 +156,8 @@ void ColliderSystem::Update(float dt)
     circles.each([&](Core::EntityId id, ColliderCircle& circle) {
         if (circle.enable) {
             if (Transform* transform = transforms.find(id)) {
-                circleEntities.push_back({id, transform, shapeOf(circle)});
+                const ColliderShape shape = shapeOf(circle);
+                circleEntities.push_back({id, transform, shape, BodyGrid::boxOf(shape, transform->m_pos)});
                 if (circle.noResolve) {
                     triggers.push_back(circleEntities.back());
                 }
@@ -167,7 +168,8 @@ void ColliderSystem::Update(float dt)
     rectangles.each([&](Core::EntityId id, ColliderRect& rectangle) {
         if (rectangle.enable) {
             if (Transform* transform = transforms.find(id)) {
-                rectangleEntities.push_back({id, transform, shapeOf(rectangle)});
+                const ColliderShape shape = shapeOf(rectangle);
+                rectangleEntities.push_back({id, transform, shape, BodyGrid::boxOf(shape, transform->m_pos)});
                 if (rectangle.noResolve) {
                     triggers.push_back(rectangleEntities.back());
                 }
@@ -176,11 +178,16 @@ void ColliderSystem::Update(float dt)
         return false;
     });
 
+    // Two colliders overlap only if their boxes may touch, a test far cheaper than the
+    // exact one; a shape without a box overlaps nothing.
+    const auto overlap = [](const Placed& a, const Placed& b) {
+        return a.box && b.box && BodyGrid::mayTouch(*a.box, *b.box) &&
+               shapesOverlap(a.shape, b.shape, a.transform->m_pos, b.transform->m_pos);
+    };
     // Circles against triggers, circle triggers first, each in ascending id.
     for (const Placed& circle : circleEntities) {
         for (const Placed& trigger : triggers) {
-            if (trigger.id != circle.id &&
-                shapesOverlap(circle.shape, trigger.shape, circle.transform->m_pos, trigger.transform->m_pos)) {
+            if (trigger.id != circle.id && overlap(circle, trigger)) {
                 addContact(circle.id, trigger.id);
             }
         }
@@ -188,8 +195,7 @@ void ColliderSystem::Update(float dt)
     // Rectangles against every other rectangle, triggers or not.
     for (const Placed& rectangle : rectangleEntities) {
         for (const Placed& other : rectangleEntities) {
-            if (other.id != rectangle.id &&
-                shapesOverlap(rectangle.shape, other.shape, rectangle.transform->m_pos, other.transform->m_pos)) {
+            if (other.id != rectangle.id && overlap(rectangle, other)) {
                 addContact(rectangle.id, other.id);
             }
         }

@@ -6,6 +6,7 @@
 
 #include "engine/core/System.h"
 #include "engine/core/Types.h"
+#include "engine/services/physics/BodyGrid.h"
 #include "engine/services/physics/Collider.h"
 #include "engine/core/Transform.h"
 
@@ -70,11 +71,13 @@ private:
 
     static Contact unordered(Core::EntityId a, Core::EntityId b);
 
-    // A collider of the search with its Transform and shape.
+    // A collider of the search with its Transform, shape and enlarged box (none for a
+    // shape that touches nothing).
     struct Placed {
         Core::EntityId id;
         Transform* transform;
         ColliderShape shape;
+        std::optional<BodyGrid::Box> box;
     };
     // The search's lists, kept from frame to frame.
     std::vector<Placed> m_circleEntities;

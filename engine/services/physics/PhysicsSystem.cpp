@@ -139,6 +139,7 @@ void PhysicsSystem::gatherWorld()
             m_entries.push_back({static_cast<std::uint32_t>(m_entries.size()), entry.transform->m_pos, entry.form});
         }
         grid.build(m_entries);
+        m_entries.clear();
     };
     buildGrid(m_grid, m_bodies);
     buildGrid(m_obstacleGrid, m_obstacles);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -603,6 +604,10 @@ struct ObstacleWorld : SteppedWorld {
                                      glm::vec4(2.5f, 0.2f, 0.1f, 3), glm::vec4(0.3f, -0.2f, 3, 0.05f)}) {
             addRectangle(place({wall.x, wall.y}, random), {wall.z, wall.w}, false);
         }
+        // Obstacles whose boxes are not finite are searched as well.
+        const float infinity = std::numeric_limits<float>::infinity();
+        addRectangle(place({infinity, 0.0f}, random), {0.3f, 0.3f}, false);
+        addCircle(place({std::numeric_limits<float>::quiet_NaN(), 0.3f}, random), false);
     }
 };
 
