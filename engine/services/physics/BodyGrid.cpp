@@ -22,10 +22,12 @@ bool finite(const BodyGrid::Box& box)
 
 void BodyGrid::build(std::vector<Entry>& entries)
 {
-    // The cell lists are emptied, not freed: a steady world files into the same cells.
-    for (std::vector<Listed>& list : m_cells) {
-        list.clear();
+    // The cells are emptied, their spilled lists kept: a steady world files into the same cells.
+    std::fill(m_cells.begin(), m_cells.end(), Cell());
+    for (std::size_t spill = 0; spill < m_spillsUsed; ++spill) {
+        m_spills[spill].clear();
     }
+    m_spillsUsed = 0;
     m_everywhere.clear();
     m_entries.swap(entries);
     m_filing.assign(m_entries.size(), Filing::None);
@@ -120,10 +122,12 @@ void BodyGrid::candidates(const Cells& cells, std::vector<std::uint32_t>& found,
     // An entry over several of the cells looked at is taken from the first of them.
     for (int y = cells.y0; y <= cells.y1; ++y) {
         for (int x = cells.x0; x <= cells.x1; ++x) {
-            for (const Listed& listed : cell(x, y)) {
-                if (listed.index >= from && std::max<int>(listed.column, cells.x0) == x &&
-                    std::max<int>(listed.row, cells.y0) == y) {
-                    found.push_back(listed.index);
+            const Cell& listing = cell(x, y);
+            const Listed* first = begin(listing);
+            for (const Listed* listed = first; listed != first + listing.count; ++listed) {
+                if (listed->index >= from && std::max<int>(listed->column, cells.x0) == x &&
+                    std::max<int>(listed->row, cells.y0) == y) {
+                    found.push_back(listed->index);
                 }
             }
         }
@@ -173,7 +177,7 @@ void BodyGrid::file(const Entry& entry, Filing filing, const CellRange& range)
     } else if (filing == Filing::Cells) {
         for (int y = range.y0; y <= range.y1; ++y) {
             for (int x = range.x0; x <= range.x1; ++x) {
-                cell(x, y).push_back(
+                add(cell(x, y),
                     Listed{entry.index, static_cast<std::uint16_t>(range.x0), static_cast<std::uint16_t>(range.y0)});
             }
         }
@@ -190,13 +194,39 @@ void BodyGrid::unfile(std::uint32_t index)
         const CellRange& range = m_ranges[index];
         for (int y = range.y0; y <= range.y1; ++y) {
             for (int x = range.x0; x <= range.x1; ++x) {
-                std::vector<Listed>& list = cell(x, y);
-                *std::find_if(list.begin(), list.end(), [index](const Listed& listed) {
-                    return listed.index == index;
-                }) = list.back();
-                list.pop_back();
+                drop(cell(x, y), index);
             }
         }
     }
     m_filing[index] = Filing::None;
+}
+
+void BodyGrid::add(Cell& cell, const Listed& listed)
+{
+    if (cell.spill == Cell::noSpill && cell.count < Cell::inPlace) {
+        cell.listed[cell.count++] = listed;
+        return;
+    }
+    if (cell.spill == Cell::noSpill) {
+        if (m_spillsUsed == m_spills.size()) {
+            m_spills.emplace_back();
+        }
+        cell.spill = static_cast<std::uint32_t>(m_spillsUsed++);
+        m_spills[cell.spill].assign(cell.listed, cell.listed + cell.count);
+    }
+    m_spills[cell.spill].push_back(listed);
+    ++cell.count;
+}
+
+void BodyGrid::drop(Cell& cell, std::uint32_t index)
+{
+    // The lists keep no order: the last entry takes the place of the one dropped.
+    Listed* first = cell.spill == Cell::noSpill ? cell.listed : m_spills[cell.spill].data();
+    Listed* last = first + cell.count - 1;
+    Listed* found = std::find_if(first, last, [index](const Listed& listed) { return listed.index == index; });
+    *found = *last;
+    --cell.count;
+    if (cell.spill != Cell::noSpill) {
+        m_spills[cell.spill].pop_back();
+    }
 }

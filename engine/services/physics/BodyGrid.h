@@ -116,12 +116,24 @@ private:
         std::uint16_t column;
         std::uint16_t row;
     };
+    // A cell's list, held in the cell itself up to a cache line's worth and in a list
+    // of its own beyond that, so that a search reads one line per cell.
+    struct Cell {
+        static constexpr std::uint32_t inPlace = 7;
+        static constexpr std::uint32_t noSpill = ~std::uint32_t{0};
+        std::uint32_t count = 0;
+        std::uint32_t spill = noSpill;
+        Listed listed[inPlace];
+    };
 
-    std::vector<Listed>& cell(int x, int y) { return m_cells[static_cast<std::size_t>(y) * m_columns + x]; }
-    const std::vector<Listed>& cell(int x, int y) const
+    Cell& cell(int x, int y) { return m_cells[static_cast<std::size_t>(y) * m_columns + x]; }
+    const Cell& cell(int x, int y) const { return m_cells[static_cast<std::size_t>(y) * m_columns + x]; }
+    const Listed* begin(const Cell& cell) const
     {
-        return m_cells[static_cast<std::size_t>(y) * m_columns + x];
+        return cell.spill == Cell::noSpill ? cell.listed : m_spills[cell.spill].data();
     }
+    void add(Cell& cell, const Listed& listed);
+    void drop(Cell& cell, std::uint32_t index);
 
     glm::vec2 m_origin{0.0f, 0.0f};
     float m_cellSize = 1.0f;
@@ -133,7 +145,10 @@ private:
     std::size_t m_rows = 0;
     // Every entry by index, as last filed or moved.
     std::vector<Entry> m_entries;
-    std::vector<std::vector<Listed>> m_cells;
+    std::vector<Cell> m_cells;
+    // The lists of the cells that outgrew their place; kept, emptied, between builds.
+    std::vector<std::vector<Listed>> m_spills;
+    std::size_t m_spillsUsed = 0;
     std::vector<std::uint32_t> m_everywhere;
     std::vector<Filing> m_filing;
     std::vector<CellRange> m_ranges;

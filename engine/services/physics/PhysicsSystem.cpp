@@ -47,6 +47,7 @@ void PhysicsSystem::Update(float dt)
     const MessageSystem::PostBurst burst(*m_messageSystem);
     m_names = findContainer<NameComponent>(*entityManager());
     m_nameLookup = Core::ComponentLookup<NameComponent>(m_names.get());
+    gatherQueuedPairs();
     gatherWorld();
     m_order.clear();
     for (const Placed& body : m_bodies) {
@@ -425,8 +426,49 @@ void PhysicsSystem::resolveContact(const Placed& a, const Placed& b)
     }
 }
 
+void PhysicsSystem::gatherQueuedPairs()
+{
+    // The partners of each entity in the queue, grouped by entity (counted, then placed).
+    const std::size_t entities = static_cast<std::size_t>(entityManager()->nextId());
+    m_partnerStart.assign(entities + 1, 0);
+    const std::vector<Message>& queued = m_messageSystem->m_messages;
+    const auto counted = [entities](Core::EntityId id) { return id < entities; };
+    for (const Message& message : queued) {
+        if (counted(message.entityA) && counted(message.entityB)) {
+            ++m_partnerStart[message.entityA + 1];
+            ++m_partnerStart[message.entityB + 1];
+        }
+    }
+    for (std::size_t entity = 0; entity < entities; ++entity) {
+        m_partnerStart[entity + 1] += m_partnerStart[entity];
+    }
+    m_partners.resize(m_partnerStart[entities]);
+    m_partnerFill.assign(m_partnerStart.begin(), m_partnerStart.end() - 1);
+    for (const Message& message : queued) {
+        if (counted(message.entityA) && counted(message.entityB)) {
+            m_partners[m_partnerFill[message.entityA]++] = message.entityB;
+            m_partners[m_partnerFill[message.entityB]++] = message.entityA;
+        }
+    }
+}
+
+bool PhysicsSystem::queuedAtStart(Core::EntityId a, Core::EntityId b) const
+{
+    if (a + 1 >= m_partnerStart.size()) {
+        return false;
+    }
+    const auto first = m_partners.begin() + static_cast<std::ptrdiff_t>(m_partnerStart[a]);
+    const auto last = m_partners.begin() + static_cast<std::ptrdiff_t>(m_partnerStart[a + 1]);
+    return std::find(first, last, b) != last;
+}
+
 void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB)
 {
+    // Most contacts go on from step to step: their pair is queued already and the queue
+    // would keep the queued message, so none is made.
+    if (queuedAtStart(a, b)) {
+        return;
+    }
     const NameComponent* nameA = m_nameLookup.find(a);
     const NameComponent* nameB = m_nameLookup.find(b);
     if (nameA == nullptr || nameB == nullptr) {

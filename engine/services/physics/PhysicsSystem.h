@@ -90,6 +90,9 @@ private:
     void resolveContact(const Placed& a, const Placed& b);
     // Files the entity's entries again after a move; ids of this step's lists only.
     void refile(Core::EntityId id);
+    // Notes the pairs queued when the step starts; the step's own posts only add to them.
+    void gatherQueuedPairs();
+    bool queuedAtStart(Core::EntityId a, Core::EntityId b) const;
     void postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB);
     void postColliderContacts();
     void expireMessages();
@@ -114,6 +117,11 @@ private:
     // Buffers kept from step to step.
     std::vector<Core::EntityId> m_order;
     std::vector<BodyGrid::Entry> m_entries;
+    // The partners of every entity in the queue at the step's start: those of entity e
+    // are m_partners[m_partnerStart[e] .. m_partnerStart[e + 1]).
+    std::vector<std::uint32_t> m_partnerStart;
+    std::vector<std::uint32_t> m_partnerFill;
+    std::vector<Core::EntityId> m_partners;
     // The names of this step, bound at its start; null when there is no such container.
     std::shared_ptr<Core::ComponentContainer<NameComponent>> m_names;
     Core::ComponentLookup<NameComponent> m_nameLookup;

@@ -10,12 +10,15 @@
 
 #include <glm/vec4.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -398,6 +401,71 @@ TEST_F(PhysicsSystemTest, TriggerBodiesTestNothing)
     EXPECT_EQ(position(trigger), glm::vec2(0, 0));
     EXPECT_TRUE(messages->m_messages.empty());
 }
+
+// Six bodies on one spot that touch each other and never move: every pair is found in
+// every step, in the order (0,1), (0,2) ... (4,5). A pair queued already, in either
+// order, keeps its queued message; every other pair is posted once, in that order.
+class QueuedPairTest : public PhysicsSystemTest,
+                       public testing::WithParamInterface<std::vector<std::pair<int, int>>> {};
+
+TEST_P(QueuedPairTest, OnlyPairsNotQueuedArePosted)
+{
+    std::vector<Core::EntityId> bodies;
+    for (int index = 0; index < 6; ++index) {
+        // Named after their place, which ids need not follow.
+        const std::string name = "B" + std::to_string(index);
+        bodies.push_back(addBody({{0, 0}, {0, 0}, 0, 0.2f, 0, 1, false, nullptr}));
+        manager->getTable<NameComponent>()->set(bodies.back(), NameComponent{name});
+    }
+    const Core::EntityId bystander = place({5, 0}, "Bystander");
+    const auto queue = [&](Core::EntityId a, Core::EntityId b) {
+        Message message;
+        message.entityA = a;
+        message.entityB = b;
+        message.nameA = "Old";
+        messages->post(message);
+    };
+    std::vector<std::pair<Core::EntityId, Core::EntityId>> expected;
+    for (const auto& [a, b] : GetParam()) {
+        const Core::EntityId first = a < 0 ? bystander : bodies[static_cast<std::size_t>(a)];
+        const Core::EntityId second = b < 0 ? bystander : bodies[static_cast<std::size_t>(b)];
+        queue(first, second);
+        expected.emplace_back(first, second);
+    }
+    const auto queued = [&](Core::EntityId a, Core::EntityId b) {
+        return std::any_of(expected.begin(), expected.end(), [&](const auto& pair) {
+            return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
+        });
+    };
+    const std::size_t before = expected.size();
+    for (std::size_t a = 0; a < bodies.size(); ++a) {
+        for (std::size_t b = a + 1; b < bodies.size(); ++b) {
+            if (!queued(bodies[a], bodies[b])) {
+                expected.emplace_back(bodies[a], bodies[b]);
+            }
+        }
+    }
+
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        physics->Update(frame);
+        ASSERT_EQ(messages->m_messages.size(), expected.size());
+        for (std::size_t at = 0; at < expected.size(); ++at) {
+            const Message& message = messages->m_messages[at];
+            EXPECT_EQ(std::make_pair(message.entityA, message.entityB), expected[at]) << at;
+            EXPECT_EQ(message.nameA == "Old", at < before) << at;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, QueuedPairTest,
+    testing::Values(std::vector<std::pair<int, int>>{}, std::vector<std::pair<int, int>>{{0, 1}},
+                    std::vector<std::pair<int, int>>{{1, 0}, {5, 4}},
+                    std::vector<std::pair<int, int>>{{2, 0}, {2, 1}, {2, 3}, {2, 4}, {2, 5}},
+                    std::vector<std::pair<int, int>>{{0, -1}, {5, -1}, {3, 4}},
+                    std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 2}, {1, 3},
+                                                     {1, 4}, {1, 5}, {2, 3}, {2, 4}, {2, 5}, {3, 4}, {3, 5}}));
 
 TEST_F(PhysicsSystemTest, RunsOnlyInTheUpdatePhase)
 {
