@@ -12,6 +12,8 @@
 namespace {
 
 constexpr std::uint32_t noEntry = ~std::uint32_t{0};
+// How many gatherings a grid is kept through before it is built anew.
+constexpr int stepsAGridIsKept = 30;
 
 template<class T>
 std::shared_ptr<Core::ComponentContainer<T>> findContainer(const Core::EntityManager& manager)
@@ -134,16 +136,39 @@ void PhysicsSystem::gatherWorld()
     if (!m_broadPhase) {
         return;
     }
-    const auto buildGrid = [this](BodyGrid& grid, const std::vector<Placed>& placed) {
-        m_entries.clear();
-        for (const Placed& entry : placed) {
-            m_entries.push_back({static_cast<std::uint32_t>(m_entries.size()), entry.transform->m_pos, entry.form});
-        }
-        grid.build(m_entries);
-        m_entries.clear();
+    fileGrid(m_grid, m_bodies);
+    fileGrid(m_obstacleGrid, m_obstacles);
+}
+
+void PhysicsSystem::fileGrid(FiledGrid& filed, const std::vector<Placed>& placed)
+{
+    // The same entities with the same shapes, in the same order: the grid is kept and only
+    // what moved since is moved in it. It is built anew now and then all the same, since
+    // its cells are sized and placed for where the entities stood when it was built.
+    const auto sameEntry = [&filed](const Placed& entry, std::size_t index) {
+        const ColliderShape& shape = filed.grid.entry(static_cast<std::uint32_t>(index)).shape;
+        return filed.ids[index] == entry.id && shape.form == entry.form.form && shape.radius == entry.form.radius &&
+               shape.size == entry.form.size;
     };
-    buildGrid(m_grid, m_bodies);
-    buildGrid(m_obstacleGrid, m_obstacles);
+    bool same = filed.steps < stepsAGridIsKept && filed.ids.size() == placed.size();
+    for (std::size_t index = 0; same && index < placed.size(); ++index) {
+        same = sameEntry(placed[index], index);
+    }
+    if (same) {
+        ++filed.steps;
+        for (std::size_t index = 0; index < placed.size(); ++index) {
+            filed.grid.move(static_cast<std::uint32_t>(index), placed[index].transform->m_pos);
+        }
+        return;
+    }
+    m_entries.clear();
+    filed.ids.clear();
+    for (const Placed& entry : placed) {
+        m_entries.push_back({static_cast<std::uint32_t>(m_entries.size()), entry.transform->m_pos, entry.form});
+        filed.ids.push_back(entry.id);
+    }
+    filed.grid.build(m_entries);
+    filed.steps = 0;
 }
 
 void PhysicsSystem::refile(Core::EntityId id)
@@ -153,11 +178,11 @@ void PhysicsSystem::refile(Core::EntityId id)
     }
     const Filed& entry = m_filed[id];
     if (entry.body != noEntry) {
-        m_grid.move(entry.body, m_bodies[entry.body].transform->m_pos);
+        m_grid.grid.move(entry.body, m_bodies[entry.body].transform->m_pos);
     }
     for (const std::uint32_t index : {entry.rectangle, entry.circle}) {
         if (index != noEntry) {
-            m_obstacleGrid.move(index, m_obstacles[index].transform->m_pos);
+            m_obstacleGrid.grid.move(index, m_obstacles[index].transform->m_pos);
         }
     }
 }
@@ -282,7 +307,7 @@ void PhysicsSystem::testBodies(Placed& self)
         }
         return;
     }
-    searchGrid(m_grid, self, [&](std::uint32_t index) {
+    searchGrid(m_grid.grid, self, [&](std::uint32_t index) {
         const Placed& other = m_bodies[index];
         if (!touchBody(self, form, other)) {
             return false;
@@ -326,7 +351,7 @@ void PhysicsSystem::testObstacles(Placed& self)
         }
         return;
     }
-    searchGrid(m_obstacleGrid, self, [&](std::uint32_t index) {
+    searchGrid(m_obstacleGrid.grid, self, [&](std::uint32_t index) {
         const Placed& obstacle = m_obstacles[index];
         if (!touchObstacle(self, form, obstacle)) {
             return false;
@@ -497,6 +522,19 @@ void PhysicsSystem::postColliderContacts()
 void PhysicsSystem::expireMessages()
 {
     const Core::ComponentLookup<Transform> transforms(&table<Transform>());
+    const Core::ComponentLookup<ColliderCircle> circles(&m_colliderSystem->table<ColliderCircle>());
+    const Core::ComponentLookup<ColliderRect> rectangles(&m_colliderSystem->table<ColliderRect>());
+    const Core::ComponentLookup<ColliderEllipse> ellipses(&m_colliderSystem->table<ColliderEllipse>());
+    // ColliderSystem::getCollider on the bound containers.
+    const auto colliderOf = [&](Core::EntityId id) -> const Collider* {
+        if (const ColliderCircle* circle = circles.find(id)) {
+            return circle;
+        }
+        if (const ColliderRect* rectangle = rectangles.find(id)) {
+            return rectangle;
+        }
+        return ellipses.find(id);
+    };
     for (Message& message : m_messageSystem->m_messages) {
         if (message.kind != 0) {
             continue;
@@ -504,8 +542,7 @@ void PhysicsSystem::expireMessages()
         const Transform* transformA = transforms.find(message.entityA);
         const Transform* transformB = transforms.find(message.entityB);
         if (transformA == nullptr || transformB == nullptr ||
-            !ColliderSystem::collide(m_colliderSystem->getCollider(message.entityA),
-                                     m_colliderSystem->getCollider(message.entityB), transformA->m_pos,
+            !ColliderSystem::collide(colliderOf(message.entityA), colliderOf(message.entityB), transformA->m_pos,
                                      transformB->m_pos)) {
             message.pendingA = false;
             message.pendingB = false;

@@ -69,6 +69,12 @@ private:
         // shape's form and size, taken once per step.
         ColliderShape form;
     };
+    // A grid with the ids it was built for and the gatherings it has been kept through.
+    struct FiledGrid {
+        BodyGrid grid;
+        std::vector<Core::EntityId> ids;
+        int steps = 0;
+    };
     // Where an id stands in this step's lists, or noEntry.
     struct Filed {
         std::uint32_t body;
@@ -88,6 +94,8 @@ private:
     bool touchBody(Placed& self, const ColliderShape& form, const Placed& other);
     bool touchObstacle(Placed& self, const ColliderShape& form, const Placed& obstacle);
     void resolveContact(const Placed& a, const Placed& b);
+    // Builds the grid over the gathered entries, or keeps it when they are the ones it holds.
+    void fileGrid(FiledGrid& filed, const std::vector<Placed>& placed);
     // Files the entity's entries again after a move; ids of this step's lists only.
     void refile(Core::EntityId id);
     // Notes the pairs queued when the step starts; the step's own posts only add to them.
@@ -110,8 +118,8 @@ private:
     // have a shape. An entity with both is there twice.
     std::vector<Placed> m_obstacles;
 
-    BodyGrid m_grid;
-    BodyGrid m_obstacleGrid;
+    FiledGrid m_grid;
+    FiledGrid m_obstacleGrid;
     std::vector<Filed> m_filed;
     std::vector<std::uint32_t> m_candidates;
     // Buffers kept from step to step.
