@@ -7,8 +7,10 @@
 // frame it shows the happy face again on each of them. The customer system and the wave
 // manager walk every customer too; the wave manager runs no level, as between levels.
 //
-// The growth from 200 to 2,000 is the physics' obstacle test: moving bodies find each other
-// through a grid, but each is still tested against every obstacle (the seated customers).
+// Moving bodies find each other and the obstacles (the seated customers) through grids,
+// kept from frame to frame while the same entities stand in them. At 2,000 the score
+// system's walk over the mood faces takes about 40 % of the frame and the physics about
+// 20 % (mostly gathering the world it steps).
 //
 // The systems of a frame are the entries of GameplayWorld::frame, in run-list order; a
 // system joins the frame with one line there.

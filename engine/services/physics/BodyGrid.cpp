@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/common.hpp>
 
@@ -19,41 +20,27 @@ bool finite(const BodyGrid::Box& box)
 
 } // namespace
 
-std::optional<BodyGrid::Box> BodyGrid::boxOf(const ColliderShape& shape, glm::vec2 position)
+void BodyGrid::build(std::vector<Entry>& entries)
 {
-    glm::vec2 half(0.0f, 0.0f);
-    switch (shape.form) {
-    case ColliderShape::Form::None:
-        return std::nullopt;
-    case ColliderShape::Form::Circle:
-        half = glm::vec2(std::fabs(shape.radius), std::fabs(shape.radius));
-        break;
-    case ColliderShape::Form::Rectangle:
-        half = glm::vec2(std::fabs(shape.size.x), std::fabs(shape.size.y)) / 2.0f;
-        break;
+    // The cells are emptied, their spilled lists kept: a steady world files into the same cells.
+    std::fill(m_cells.begin(), m_cells.end(), Cell());
+    for (std::size_t spill = 0; spill < m_spillsUsed; ++spill) {
+        m_spills[spill].clear();
     }
-    // The exact tests round at a few parts in ten million; this margin is far above it.
-    const float margin = (half.x + half.y) * 1e-3f + (std::fabs(position.x) + std::fabs(position.y)) * 1e-5f + 1e-6f;
-    return Box{position - half - glm::vec2(margin), position + half + glm::vec2(margin)};
-}
-
-void BodyGrid::build(const std::vector<std::optional<Box>>& boxes)
-{
-    // The cell lists are emptied, not freed: a steady world files into the same cells.
-    for (std::vector<std::uint32_t>& list : m_cells) {
-        list.clear();
-    }
+    m_spillsUsed = 0;
     m_everywhere.clear();
-    m_filing.assign(boxes.size(), Filing::None);
-    m_ranges.assign(boxes.size(), CellRange{});
-    m_seen.assign(boxes.size(), 0);
-    m_mark = 0;
+    m_entries.swap(entries);
+    m_filing.assign(m_entries.size(), Filing::None);
+    m_ranges.assign(m_entries.size(), CellRange{});
+    ++m_changes;
 
     // Cells a few typical boxes wide: the median box sets the size.
-    std::vector<float> extents;
+    std::vector<float>& extents = m_extents;
+    extents.clear();
     glm::vec2 low(0.0f, 0.0f);
     glm::vec2 high(0.0f, 0.0f);
-    for (const std::optional<Box>& box : boxes) {
+    for (const Entry& entry : m_entries) {
+        const std::optional<Box> box = boxOf(entry.shape, entry.position);
         if (!box || !finite(*box)) {
             continue;
         }
@@ -77,32 +64,53 @@ void BodyGrid::build(const std::vector<std::optional<Box>>& boxes)
         m_cellsPerUnit = 1.0f / m_cellSize;
         m_columns = std::min(mostCellsPerAxis, static_cast<std::size_t>((high.x - low.x) / m_cellSize) + 1);
         m_rows = std::min(mostCellsPerAxis, static_cast<std::size_t>((high.y - low.y) / m_cellSize) + 1);
+        m_lastColumn = static_cast<float>(m_columns - 1);
+        m_lastRow = static_cast<float>(m_rows - 1);
     }
     m_cells.resize(m_columns * m_rows);
-    for (std::size_t index = 0; index < boxes.size(); ++index) {
+    for (const Entry& entry : m_entries) {
         CellRange range;
-        const Filing filing = filingOf(boxes[index], range);
-        file(static_cast<std::uint32_t>(index), filing, range);
+        const Filing filing = filingOf(boxOf(entry.shape, entry.position), range);
+        file(entry, filing, range);
     }
 }
 
-void BodyGrid::move(std::size_t index, const std::optional<Box>& box)
+void BodyGrid::move(std::uint32_t index, glm::vec2 position)
 {
-    CellRange range;
-    const Filing filing = filingOf(box, range);
-    const CellRange& old = m_ranges[index];
-    if (filing == m_filing[index] && (filing != Filing::Cells || (range.x0 == old.x0 && range.y0 == old.y0 &&
-                                                                  range.x1 == old.x1 && range.y1 == old.y1))) {
+    Entry& entry = m_entries[index];
+    // Bit for bit, so that the copy is exactly what the components hold.
+    if (std::memcmp(&entry.position, &position, sizeof position) == 0) {
         return;
     }
-    unfile(static_cast<std::uint32_t>(index));
-    file(static_cast<std::uint32_t>(index), filing, range);
+    entry.position = position;
+    CellRange range;
+    const Filing filing = filingOf(boxOf(entry.shape, position), range);
+    if (filing == m_filing[index] && (filing != Filing::Cells || range == m_ranges[index])) {
+        return;
+    }
+    unfile(index);
+    file(entry, filing, range);
 }
 
-void BodyGrid::candidates(const Box& box, std::vector<std::uint32_t>& found, std::uint32_t from)
+BodyGrid::Cells BodyGrid::cellsOf(const Box& box) const
+{
+    Cells cells;
+    if (!finite(box) || m_cells.empty()) {
+        cells.all = true;
+        return cells;
+    }
+    const CellRange range = rangeOf(box);
+    cells.x0 = range.x0;
+    cells.y0 = range.y0;
+    cells.x1 = range.x1;
+    cells.y1 = range.y1;
+    return cells;
+}
+
+void BodyGrid::candidates(const Cells& cells, std::vector<std::uint32_t>& found, std::uint32_t from) const
 {
     found.clear();
-    if (!finite(box) || m_cells.empty()) {
+    if (cells.all) {
         // A box that is not finite may touch anything the exact tests say it touches.
         for (std::size_t index = from; index < m_filing.size(); ++index) {
             if (m_filing[index] != Filing::None) {
@@ -111,52 +119,22 @@ void BodyGrid::candidates(const Box& box, std::vector<std::uint32_t>& found, std
         }
         return;
     }
-    m_spans.clear();
-    const auto look = [&](const std::vector<std::uint32_t>& list) {
-        const auto* first = std::lower_bound(list.data(), list.data() + list.size(), from);
-        if (first != list.data() + list.size()) {
-            m_spans.push_back(Span{first, list.data() + list.size()});
-        }
-    };
-    const CellRange range = rangeOf(box);
-    for (int y = range.y0; y <= range.y1; ++y) {
-        for (int x = range.x0; x <= range.x1; ++x) {
-            look(cell(x, y));
-        }
-    }
-    look(m_everywhere);
-
-    if (m_spans.size() <= 8) {
-        // Merged in order; a body filed in several of the cells comes up once from each,
-        // one right after the other.
-        while (!m_spans.empty()) {
-            std::size_t lowest = 0;
-            for (std::size_t at = 1; at < m_spans.size(); ++at) {
-                if (*m_spans[at].next < *m_spans[lowest].next) {
-                    lowest = at;
+    // An entry over several of the cells looked at is taken from the first of them.
+    for (int y = cells.y0; y <= cells.y1; ++y) {
+        for (int x = cells.x0; x <= cells.x1; ++x) {
+            const Cell& listing = cell(x, y);
+            const Listed* first = begin(listing);
+            for (const Listed* listed = first; listed != first + listing.count; ++listed) {
+                if (listed->index >= from && std::max<int>(listed->column, cells.x0) == x &&
+                    std::max<int>(listed->row, cells.y0) == y) {
+                    found.push_back(listed->index);
                 }
             }
-            const std::uint32_t index = *m_spans[lowest].next;
-            if (found.empty() || found.back() != index) {
-                found.push_back(index);
-            }
-            if (++m_spans[lowest].next == m_spans[lowest].end) {
-                m_spans[lowest] = m_spans.back();
-                m_spans.pop_back();
-            }
         }
-        return;
     }
-    if (++m_mark == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        m_mark = 1;
-    }
-    for (const Span& span : m_spans) {
-        for (const std::uint32_t* index = span.next; index != span.end; ++index) {
-            if (m_seen[*index] != m_mark) {
-                m_seen[*index] = m_mark;
-                found.push_back(*index);
-            }
+    for (const std::uint32_t index : m_everywhere) {
+        if (index >= from) {
+            found.push_back(index);
         }
     }
     std::sort(found.begin(), found.end());
@@ -167,12 +145,10 @@ BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const
     // Clamped into the grid: a box beyond an edge shares the edge cells with every box
     // beyond that edge, so no overlap is lost. Any mapping that never decreases along an
     // axis keeps every overlap, since filing and search use the same one.
-    const auto cellOf = [](float at, std::size_t count) {
-        const float highest = static_cast<float>(count - 1);
-        return static_cast<int>(std::floor(std::clamp(at, 0.0f, highest)));
-    };
-    const auto column = [&](float x) { return cellOf((x - m_origin.x) * m_cellsPerUnit, m_columns); };
-    const auto row = [&](float y) { return cellOf((y - m_origin.y) * m_cellsPerUnit, m_rows); };
+    // Truncation is the floor here: the value is clamped to be at least 0.
+    const auto cellOf = [](float at, float highest) { return static_cast<int>(std::clamp(at, 0.0f, highest)); };
+    const auto column = [&](float x) { return cellOf((x - m_origin.x) * m_cellsPerUnit, m_lastColumn); };
+    const auto row = [&](float y) { return cellOf((y - m_origin.y) * m_cellsPerUnit, m_lastRow); };
     return CellRange{column(box.low.x), row(box.low.y), column(box.high.x), row(box.high.y)};
 }
 
@@ -191,23 +167,18 @@ BodyGrid::Filing BodyGrid::filingOf(const std::optional<Box>& box, CellRange& ra
     return Filing::Cells;
 }
 
-void BodyGrid::file(std::uint32_t index, Filing filing, const CellRange& range)
+void BodyGrid::file(const Entry& entry, Filing filing, const CellRange& range)
 {
-    m_filing[index] = filing;
-    m_ranges[index] = range;
-    const auto add = [index](std::vector<std::uint32_t>& list) {
-        if (list.empty() || list.back() < index) {
-            list.push_back(index);
-        } else {
-            list.insert(std::lower_bound(list.begin(), list.end(), index), index);
-        }
-    };
+    ++m_changes;
+    m_filing[entry.index] = filing;
+    m_ranges[entry.index] = range;
     if (filing == Filing::Everywhere) {
-        add(m_everywhere);
+        m_everywhere.push_back(entry.index);
     } else if (filing == Filing::Cells) {
         for (int y = range.y0; y <= range.y1; ++y) {
             for (int x = range.x0; x <= range.x1; ++x) {
-                add(cell(x, y));
+                add(cell(x, y),
+                    Listed{entry.index, static_cast<std::uint16_t>(range.x0), static_cast<std::uint16_t>(range.y0)});
             }
         }
     }
@@ -215,18 +186,47 @@ void BodyGrid::file(std::uint32_t index, Filing filing, const CellRange& range)
 
 void BodyGrid::unfile(std::uint32_t index)
 {
-    const auto drop = [index](std::vector<std::uint32_t>& list) {
-        list.erase(std::lower_bound(list.begin(), list.end(), index));
-    };
+    // The lists keep no order: the last entry takes the place of the one dropped.
     if (m_filing[index] == Filing::Everywhere) {
-        drop(m_everywhere);
+        *std::find(m_everywhere.begin(), m_everywhere.end(), index) = m_everywhere.back();
+        m_everywhere.pop_back();
     } else if (m_filing[index] == Filing::Cells) {
         const CellRange& range = m_ranges[index];
         for (int y = range.y0; y <= range.y1; ++y) {
             for (int x = range.x0; x <= range.x1; ++x) {
-                drop(cell(x, y));
+                drop(cell(x, y), index);
             }
         }
     }
     m_filing[index] = Filing::None;
+}
+
+void BodyGrid::add(Cell& cell, const Listed& listed)
+{
+    if (cell.spill == Cell::noSpill && cell.count < Cell::inPlace) {
+        cell.listed[cell.count++] = listed;
+        return;
+    }
+    if (cell.spill == Cell::noSpill) {
+        if (m_spillsUsed == m_spills.size()) {
+            m_spills.emplace_back();
+        }
+        cell.spill = static_cast<std::uint32_t>(m_spillsUsed++);
+        m_spills[cell.spill].assign(cell.listed, cell.listed + cell.count);
+    }
+    m_spills[cell.spill].push_back(listed);
+    ++cell.count;
+}
+
+void BodyGrid::drop(Cell& cell, std::uint32_t index)
+{
+    // The lists keep no order: the last entry takes the place of the one dropped.
+    Listed* first = cell.spill == Cell::noSpill ? cell.listed : m_spills[cell.spill].data();
+    Listed* last = first + cell.count - 1;
+    Listed* found = std::find_if(first, last, [index](const Listed& listed) { return listed.index == index; });
+    *found = *last;
+    --cell.count;
+    if (cell.spill != Cell::noSpill) {
+        m_spills[cell.spill].pop_back();
+    }
 }

@@ -1,12 +1,16 @@
-// A uniform grid over one physics step's bodies, so a body's contact search looks only
-// at bodies whose boxes share a cell with its own instead of at every body. Each body
-// is filed under the cells its bounding box touches, the box a little enlarged so that
-// rounding in the exact shape tests never loses a pair. Bodies moved during the step are
-// filed again at once. A box that is not finite, or spans many cells, is kept in a list
-// every search returns; a body without a box (no shape) is never returned. Every list
-// is kept in ascending index, so a search merges the lists it looks at.
+// A uniform grid over one physics step's bodies (or obstacles), so a body's contact
+// search looks only at entries whose boxes share a cell with its own instead of at
+// every entry. Each entry is filed under the cells its bounding box touches, the box a
+// little enlarged so that rounding never loses a pair. The grid keeps each entry's shape
+// and position, so a search can run the exact test on a small array before reaching
+// into the components; these are only as fresh as the last move, and an entry moved
+// during the step is moved here at once. A box that is not finite, or spans many cells,
+// is kept in a list every search returns; an entry without a shape is never returned.
+// The lists keep no order (filing is a push and a swap); a search sorts what it found,
+// and takes an entry over several of its cells from the first of them only.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,17 +26,71 @@ public:
         glm::vec2 low;
         glm::vec2 high;
     };
+    struct Entry {
+        std::uint32_t index;
+        glm::vec2 position;
+        ColliderShape shape;
+    };
 
     // The enlarged box of a shape at a position; empty for a shape that touches nothing.
-    static std::optional<Box> boxOf(const ColliderShape& shape, glm::vec2 position);
+    // Inline: every move and every search takes one.
+    static std::optional<Box> boxOf(const ColliderShape& shape, glm::vec2 position)
+    {
+        glm::vec2 half(0.0f, 0.0f);
+        switch (shape.form) {
+        case ColliderShape::Form::None:
+            return std::nullopt;
+        case ColliderShape::Form::Circle:
+            half = glm::vec2(std::fabs(shape.radius), std::fabs(shape.radius));
+            break;
+        case ColliderShape::Form::Rectangle:
+            half = glm::vec2(std::fabs(shape.size.x), std::fabs(shape.size.y)) / 2.0f;
+            break;
+        }
+        // The exact tests round at a few parts in ten million; this margin is far above it.
+        const float margin =
+            (half.x + half.y) * 1e-3f + (std::fabs(position.x) + std::fabs(position.y)) * 1e-5f + 1e-6f;
+        return Box{position - half - glm::vec2(margin), position + half + glm::vec2(margin)};
+    }
 
-    // Files the bodies 0..n-1 with their boxes, forgetting what was filed before.
-    void build(const std::vector<std::optional<Box>>& boxes);
-    // Files body `index` again under its new box.
-    void move(std::size_t index, const std::optional<Box>& box);
-    // Every body from index `from` on whose box may touch `box`, in ascending index,
-    // into `found`.
-    void candidates(const Box& box, std::vector<std::uint32_t>& found, std::uint32_t from = 0);
+    // Whether shapes inside these enlarged boxes may overlap: false only when they
+    // surely do not. A box that is not finite may touch anything.
+    static bool mayTouch(const Box& a, const Box& b)
+    {
+        // Written so that any NaN makes every comparison false, and the answer true.
+        return !(a.low.x > b.high.x || b.low.x > a.high.x || a.low.y > b.high.y || b.low.y > a.high.y);
+    }
+
+    // Files the entries 0..n-1 (entries[i].index is i), forgetting what was filed before.
+    // Takes the entries, handing back the storage of the ones it held for the next build.
+    void build(std::vector<Entry>& entries);
+    // Entry `index` now stands at `position`.
+    void move(std::uint32_t index, glm::vec2 position);
+    const Entry& entry(std::uint32_t index) const { return m_entries[index]; }
+
+    // The cells a search for `box` looks at; two boxes with equal Cells find the same
+    // entries while the filing stays as it is.
+    struct Cells {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = -1;
+        int y1 = -1;
+        // Every filed entry (a box that is not finite, or a grid without cells).
+        bool all = false;
+
+        bool operator==(const Cells& other) const
+        {
+            return x0 == other.x0 && y0 == other.y0 && x1 == other.x1 && y1 == other.y1 && all == other.all;
+        }
+        bool operator!=(const Cells& other) const { return !(*this == other); }
+    };
+    Cells cellsOf(const Box& box) const;
+    // Every entry from index `from` on whose box may touch a box of these cells, in
+    // ascending index, into `found`.
+    void candidates(const Cells& cells, std::vector<std::uint32_t>& found, std::uint32_t from = 0) const;
+    // Counts every change of the filing, so a caller can tell that a search it holds is
+    // still what a new search would return.
+    std::uint64_t changes() const { return m_changes; }
 
 private:
     struct CellRange {
@@ -40,29 +98,61 @@ private:
         int y0 = 0;
         int x1 = -1;
         int y1 = -1;
+
+        bool operator==(const CellRange& other) const
+        {
+            return x0 == other.x0 && y0 == other.y0 && x1 == other.x1 && y1 == other.y1;
+        }
     };
     enum class Filing : std::uint8_t { None, Cells, Everywhere };
 
     CellRange rangeOf(const Box& box) const;
     Filing filingOf(const std::optional<Box>& box, CellRange& range) const;
-    void file(std::uint32_t index, Filing filing, const CellRange& range);
+    void file(const Entry& entry, Filing filing, const CellRange& range);
     void unfile(std::uint32_t index);
-    std::vector<std::uint32_t>& cell(int x, int y) { return m_cells[static_cast<std::size_t>(y) * m_columns + x]; }
+    // An entry as a cell lists it, with the first cell it is filed under.
+    struct Listed {
+        std::uint32_t index;
+        std::uint16_t column;
+        std::uint16_t row;
+    };
+    // A cell's list, held in the cell itself up to a cache line's worth and in a list
+    // of its own beyond that, so that a search reads one line per cell.
+    struct Cell {
+        static constexpr std::uint32_t inPlace = 7;
+        static constexpr std::uint32_t noSpill = ~std::uint32_t{0};
+        std::uint32_t count = 0;
+        std::uint32_t spill = noSpill;
+        Listed listed[inPlace];
+    };
+
+    Cell& cell(int x, int y) { return m_cells[static_cast<std::size_t>(y) * m_columns + x]; }
+    const Cell& cell(int x, int y) const { return m_cells[static_cast<std::size_t>(y) * m_columns + x]; }
+    const Listed* begin(const Cell& cell) const
+    {
+        return cell.spill == Cell::noSpill ? cell.listed : m_spills[cell.spill].data();
+    }
+    void add(Cell& cell, const Listed& listed);
+    void drop(Cell& cell, std::uint32_t index);
 
     glm::vec2 m_origin{0.0f, 0.0f};
     float m_cellSize = 1.0f;
     float m_cellsPerUnit = 1.0f;
+    // The highest column and row, as floats for the clamp.
+    float m_lastColumn = 0.0f;
+    float m_lastRow = 0.0f;
     std::size_t m_columns = 0;
     std::size_t m_rows = 0;
-    std::vector<std::vector<std::uint32_t>> m_cells;
+    // Every entry by index, as last filed or moved.
+    std::vector<Entry> m_entries;
+    std::vector<Cell> m_cells;
+    // The lists of the cells that outgrew their place; kept, emptied, between builds.
+    std::vector<std::vector<Listed>> m_spills;
+    std::size_t m_spillsUsed = 0;
     std::vector<std::uint32_t> m_everywhere;
     std::vector<Filing> m_filing;
     std::vector<CellRange> m_ranges;
-    std::vector<std::uint32_t> m_seen;
-    std::uint32_t m_mark = 0;
-    struct Span {
-        const std::uint32_t* next;
-        const std::uint32_t* end;
-    };
-    std::vector<Span> m_spans;
+    std::uint64_t m_changes = 0;
+    // Kept between builds so that a build allocates nothing once the world has settled.
+    std::vector<float> m_extents;
 };

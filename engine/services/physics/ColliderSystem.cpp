@@ -59,14 +59,22 @@ glm::vec2 ColliderSystem::pushCircleOutOfRect(Core::EntityId rectEntity, Core::E
     Collider* circle = getCollider(circleEntity);
     std::optional<Transform*> rectangleTransform = table<Transform>().get(rectEntity);
     std::optional<Transform*> circleTransform = table<Transform>().get(circleEntity);
-    const std::optional<float> radius = circle ? circleRadiusOf(*circle) : std::nullopt;
-    if (!rectangle || !radius || !rectangleTransform || !circleTransform) {
+    if (!rectangle || circle == nullptr || !rectangleTransform || !circleTransform) {
         return glm::vec2(0.0f, 0.0f);
     }
+    return pushCircleOutOfRect(**rectangle, (*rectangleTransform)->m_pos, *circle, (*circleTransform)->m_pos);
+}
 
-    const glm::vec2 size(std::fabs((*rectangle)->m_wh.x), std::fabs((*rectangle)->m_wh.y));
-    glm::vec2& centre = (*circleTransform)->m_pos;
-    const glm::vec2 nearest = clampIntoRectangle(centre, (*rectangleTransform)->m_pos, size);
+glm::vec2 ColliderSystem::pushCircleOutOfRect(const ColliderRect& rectangle, glm::vec2 rectanglePosition,
+                                              const Collider& circle, glm::vec2& circlePosition)
+{
+    const std::optional<float> radius = circleRadiusOf(circle);
+    if (!radius) {
+        return glm::vec2(0.0f, 0.0f);
+    }
+    const glm::vec2 size(std::fabs(rectangle.m_wh.x), std::fabs(rectangle.m_wh.y));
+    glm::vec2& centre = circlePosition;
+    const glm::vec2 nearest = clampIntoRectangle(centre, rectanglePosition, size);
     const float distanceX = std::fabs(nearest.x - centre.x);
     const float distanceY = std::fabs(nearest.y - centre.y);
     const float pushX = std::fabs(*radius - distanceX);
@@ -135,22 +143,21 @@ void ColliderSystem::Update(float dt)
     }
     Core::ComponentContainer<ColliderCircle>& circles = table<ColliderCircle>();
     Core::ComponentContainer<ColliderRect>& rectangles = table<ColliderRect>();
-    Core::ComponentContainer<Transform>& transforms = table<Transform>();
+    const Core::ComponentLookup<Transform> transforms(&table<Transform>());
 
-    struct Placed {
-        Core::EntityId id;
-        Transform* transform;
-        ColliderShape shape;
-    };
     // This search changes no component and no flag, so the enabled colliders, shapes
     // and pointers gathered here hold for the whole search.
-    std::vector<Placed> circleEntities;
-    std::vector<Placed> triggers;
-    std::vector<Placed> rectangleEntities;
-    circles.forEach([&](Core::EntityId id, ColliderCircle& circle) {
+    std::vector<Placed>& circleEntities = m_circleEntities;
+    std::vector<Placed>& triggers = m_triggers;
+    std::vector<Placed>& rectangleEntities = m_rectangleEntities;
+    circleEntities.clear();
+    triggers.clear();
+    rectangleEntities.clear();
+    circles.each([&](Core::EntityId id, ColliderCircle& circle) {
         if (circle.enable) {
-            if (std::optional<Transform*> transform = transforms.get(id)) {
-                circleEntities.push_back({id, *transform, shapeOf(circle)});
+            if (Transform* transform = transforms.find(id)) {
+                const ColliderShape shape = shapeOf(circle);
+                circleEntities.push_back({id, transform, shape, BodyGrid::boxOf(shape, transform->m_pos)});
                 if (circle.noResolve) {
                     triggers.push_back(circleEntities.back());
                 }
@@ -158,10 +165,11 @@ void ColliderSystem::Update(float dt)
         }
         return false;
     });
-    rectangles.forEach([&](Core::EntityId id, ColliderRect& rectangle) {
+    rectangles.each([&](Core::EntityId id, ColliderRect& rectangle) {
         if (rectangle.enable) {
-            if (std::optional<Transform*> transform = transforms.get(id)) {
-                rectangleEntities.push_back({id, *transform, shapeOf(rectangle)});
+            if (Transform* transform = transforms.find(id)) {
+                const ColliderShape shape = shapeOf(rectangle);
+                rectangleEntities.push_back({id, transform, shape, BodyGrid::boxOf(shape, transform->m_pos)});
                 if (rectangle.noResolve) {
                     triggers.push_back(rectangleEntities.back());
                 }
@@ -170,11 +178,16 @@ void ColliderSystem::Update(float dt)
         return false;
     });
 
+    // Two colliders overlap only if their boxes may touch, a test far cheaper than the
+    // exact one; a shape without a box overlaps nothing.
+    const auto overlap = [](const Placed& a, const Placed& b) {
+        return a.box && b.box && BodyGrid::mayTouch(*a.box, *b.box) &&
+               shapesOverlap(a.shape, b.shape, a.transform->m_pos, b.transform->m_pos);
+    };
     // Circles against triggers, circle triggers first, each in ascending id.
     for (const Placed& circle : circleEntities) {
         for (const Placed& trigger : triggers) {
-            if (trigger.id != circle.id &&
-                shapesOverlap(circle.shape, trigger.shape, circle.transform->m_pos, trigger.transform->m_pos)) {
+            if (trigger.id != circle.id && overlap(circle, trigger)) {
                 addContact(circle.id, trigger.id);
             }
         }
@@ -182,8 +195,7 @@ void ColliderSystem::Update(float dt)
     // Rectangles against every other rectangle, triggers or not.
     for (const Placed& rectangle : rectangleEntities) {
         for (const Placed& other : rectangleEntities) {
-            if (other.id != rectangle.id &&
-                shapesOverlap(rectangle.shape, other.shape, rectangle.transform->m_pos, other.transform->m_pos)) {
+            if (other.id != rectangle.id && overlap(rectangle, other)) {
                 addContact(rectangle.id, other.id);
             }
         }

@@ -6,6 +6,7 @@
 
 #include "engine/core/System.h"
 #include "engine/core/Types.h"
+#include "engine/services/physics/BodyGrid.h"
 #include "engine/services/physics/Collider.h"
 #include "engine/core/Transform.h"
 
@@ -44,6 +45,10 @@ public:
     // centre to the nearest point of the rectangle, measured before the move.
     // (0, 0) and no move when either entity lacks its collider or Transform.
     glm::vec2 pushCircleOutOfRect(Core::EntityId rectEntity, Core::EntityId circleEntity);
+    // The same on components found already: circle is the circle entity's collider and
+    // circlePosition its Transform position, which is moved.
+    static glm::vec2 pushCircleOutOfRect(const ColliderRect& rectangle, glm::vec2 rectanglePosition,
+                                         const Collider& circle, glm::vec2& circlePosition);
 
     // Pushes circle A (when mobile) away from B by writing positionA, and returns
     // the two separation vectors used as bounce normals. B is never moved.
@@ -65,6 +70,19 @@ private:
     };
 
     static Contact unordered(Core::EntityId a, Core::EntityId b);
+
+    // A collider of the search with its Transform, shape and enlarged box (none for a
+    // shape that touches nothing).
+    struct Placed {
+        Core::EntityId id;
+        Transform* transform;
+        ColliderShape shape;
+        std::optional<BodyGrid::Box> box;
+    };
+    // The search's lists, kept from frame to frame.
+    std::vector<Placed> m_circleEntities;
+    std::vector<Placed> m_triggers;
+    std::vector<Placed> m_rectangleEntities;
 
     std::shared_ptr<TransformSystem> m_transformSystem;
     std::vector<Contact> m_contacts;

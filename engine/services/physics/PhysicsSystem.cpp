@@ -4,13 +4,16 @@
 #include "engine/core/TimeChannels.h"
 #include "engine/data/NameComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 
 namespace {
 
-constexpr std::uint32_t noBody = ~std::uint32_t{0};
+constexpr std::uint32_t noEntry = ~std::uint32_t{0};
+// How many gatherings a grid is kept through before it is built anew.
+constexpr int stepsAGridIsKept = 30;
 
 template<class T>
 std::shared_ptr<Core::ComponentContainer<T>> findContainer(const Core::EntityManager& manager)
@@ -44,33 +47,56 @@ void PhysicsSystem::Update(float dt)
     }
     // Every message this step posts goes through one burst of the queue.
     const MessageSystem::PostBurst burst(*m_messageSystem);
+    m_names = findContainer<NameComponent>(*entityManager());
+    m_nameLookup = Core::ComponentLookup<NameComponent>(m_names.get());
+    gatherQueuedPairs();
     gatherWorld();
-    std::vector<Core::EntityId> order;
-    order.reserve(m_bodies.size());
+    m_order.clear();
     for (const Placed& body : m_bodies) {
-        order.push_back(body.id);
+        m_order.push_back(body.id);
     }
-    for (Core::EntityId id : order) {
+    for (Core::EntityId id : m_order) {
         stepBody(id, dt);
     }
     postColliderContacts();
     expireMessages();
     m_bodies.clear();
-    m_rectangles.clear();
-    m_circles.clear();
+    m_obstacles.clear();
+    m_names.reset();
+    m_nameLookup = Core::ComponentLookup<NameComponent>();
 }
 
 void PhysicsSystem::gatherWorld()
 {
     m_bodies.clear();
-    m_rectangles.clear();
-    m_circles.clear();
-    Core::ComponentContainer<Transform>& transforms = table<Transform>();
+    m_obstacles.clear();
+    const Core::ComponentLookup<Transform> transforms(&table<Transform>());
     ColliderSystem& colliders = *m_colliderSystem;
-    table<PhysicComponent>().forEach([&](Core::EntityId id, PhysicComponent& body) {
-        if (std::optional<Transform*> transform = transforms.get(id)) {
-            Collider* shape = colliders.getCollider(id);
-            m_bodies.push_back({id, &body, nullptr, shape, *transform, shape ? shapeOf(*shape) : ColliderShape()});
+    const Core::ComponentLookup<ColliderCircle> circles(&colliders.table<ColliderCircle>());
+    const Core::ComponentLookup<ColliderRect> rectangles(&colliders.table<ColliderRect>());
+    const Core::ComponentLookup<ColliderEllipse> ellipses(&colliders.table<ColliderEllipse>());
+    // ColliderSystem::getCollider on the bound containers.
+    const auto colliderOf = [&](Core::EntityId id) -> Collider* {
+        if (ColliderCircle* circle = circles.find(id)) {
+            return circle;
+        }
+        if (ColliderRect* rectangle = rectangles.find(id)) {
+            return rectangle;
+        }
+        return ellipses.find(id);
+    };
+    m_filed.assign(static_cast<std::size_t>(entityManager()->nextId()), Filed{noEntry, noEntry, noEntry});
+    const auto filed = [this](Core::EntityId id) -> Filed* {
+        return id < m_filed.size() ? &m_filed[id] : nullptr;
+    };
+
+    table<PhysicComponent>().each([&](Core::EntityId id, PhysicComponent& body) {
+        if (Transform* transform = transforms.find(id)) {
+            Collider* shape = colliderOf(id);
+            if (Filed* entry = filed(id)) {
+                entry->body = static_cast<std::uint32_t>(m_bodies.size());
+            }
+            m_bodies.push_back({id, &body, nullptr, shape, transform, shape ? shapeOf(*shape) : ColliderShape()});
         }
         return false;
     });
@@ -78,59 +104,97 @@ void PhysicsSystem::gatherWorld()
     const auto canPush = [](const Collider& own, const Collider* shape) {
         return !own.physics && !own.noResolve && shape != nullptr;
     };
+    const auto bodyOf = [&](const Filed* entry) {
+        return entry != nullptr && entry->body != noEntry ? m_bodies[entry->body].body : nullptr;
+    };
     colliders.table<ColliderRect>().each([&](Core::EntityId id, ColliderRect& rectangle) {
-        if (std::optional<Transform*> transform = transforms.get(id)) {
-            Collider* shape = colliders.getCollider(id);
+        if (Transform* transform = transforms.find(id)) {
+            Collider* shape = colliderOf(id);
             if (canPush(rectangle, shape)) {
-                m_rectangles.push_back({id, nullptr, &rectangle, shape, *transform, shapeOf(*shape)});
+                Filed* entry = filed(id);
+                if (entry != nullptr) {
+                    entry->rectangle = static_cast<std::uint32_t>(m_obstacles.size());
+                }
+                m_obstacles.push_back({id, bodyOf(entry), &rectangle, shape, transform, shapeOf(*shape)});
             }
         }
         return false;
     });
     colliders.table<ColliderCircle>().each([&](Core::EntityId id, ColliderCircle& circle) {
-        if (std::optional<Transform*> transform = transforms.get(id)) {
+        if (Transform* transform = transforms.find(id)) {
             if (canPush(circle, &circle)) {
-                m_circles.push_back({id, nullptr, &circle, &circle, *transform, shapeOf(circle)});
+                Filed* entry = filed(id);
+                if (entry != nullptr) {
+                    entry->circle = static_cast<std::uint32_t>(m_obstacles.size());
+                }
+                m_obstacles.push_back({id, bodyOf(entry), &circle, &circle, transform, shapeOf(circle)});
             }
         }
         return false;
     });
 
-    m_bodyIndex.assign(static_cast<std::size_t>(entityManager()->nextId()), noBody);
-    std::vector<std::optional<BodyGrid::Box>> boxes;
-    boxes.reserve(m_bodies.size());
-    for (std::size_t index = 0; index < m_bodies.size(); ++index) {
-        const Placed& placed = m_bodies[index];
-        if (placed.id < m_bodyIndex.size()) {
-            m_bodyIndex[placed.id] = static_cast<std::uint32_t>(index);
+    if (!m_broadPhase) {
+        return;
+    }
+    fileGrid(m_grid, m_bodies);
+    fileGrid(m_obstacleGrid, m_obstacles);
+}
+
+void PhysicsSystem::fileGrid(FiledGrid& filed, const std::vector<Placed>& placed)
+{
+    // The same entities with the same shapes, in the same order: the grid is kept and only
+    // what moved since is moved in it. It is built anew now and then all the same, since
+    // its cells are sized and placed for where the entities stood when it was built.
+    const auto sameEntry = [&filed](const Placed& entry, std::size_t index) {
+        const ColliderShape& shape = filed.grid.entry(static_cast<std::uint32_t>(index)).shape;
+        return filed.ids[index] == entry.id && shape.form == entry.form.form && shape.radius == entry.form.radius &&
+               shape.size == entry.form.size;
+    };
+    bool same = filed.steps < stepsAGridIsKept && filed.ids.size() == placed.size();
+    for (std::size_t index = 0; same && index < placed.size(); ++index) {
+        same = sameEntry(placed[index], index);
+    }
+    if (same) {
+        ++filed.steps;
+        for (std::size_t index = 0; index < placed.size(); ++index) {
+            filed.grid.move(static_cast<std::uint32_t>(index), placed[index].transform->m_pos);
         }
-        boxes.push_back(placed.shape != nullptr ? BodyGrid::boxOf(placed.form, placed.transform->m_pos)
-                                                : std::nullopt);
+        return;
     }
-    if (m_broadPhase) {
-        m_grid.build(boxes);
+    m_entries.clear();
+    filed.ids.clear();
+    for (const Placed& entry : placed) {
+        m_entries.push_back({static_cast<std::uint32_t>(m_entries.size()), entry.transform->m_pos, entry.form});
+        filed.ids.push_back(entry.id);
     }
+    filed.grid.build(m_entries);
+    filed.steps = 0;
 }
 
 void PhysicsSystem::refile(Core::EntityId id)
 {
-    if (!m_broadPhase || id >= m_bodyIndex.size() || m_bodyIndex[id] == noBody) {
+    if (!m_broadPhase || id >= m_filed.size()) {
         return;
     }
-    const Placed& placed = m_bodies[m_bodyIndex[id]];
-    m_grid.move(m_bodyIndex[id],
-                placed.shape != nullptr ? BodyGrid::boxOf(placed.form, placed.transform->m_pos) : std::nullopt);
+    const Filed& entry = m_filed[id];
+    if (entry.body != noEntry) {
+        m_grid.grid.move(entry.body, m_bodies[entry.body].transform->m_pos);
+    }
+    for (const std::uint32_t index : {entry.rectangle, entry.circle}) {
+        if (index != noEntry) {
+            m_obstacleGrid.grid.move(index, m_obstacles[index].transform->m_pos);
+        }
+    }
 }
 
 void PhysicsSystem::stepBody(Core::EntityId id, float dt)
 {
-    std::optional<PhysicComponent*> found = table<PhysicComponent>().get(id);
-    std::optional<Transform*> transform = table<Transform>().get(id);
-    if (!found || !transform) {
+    if (id >= m_filed.size() || m_filed[id].body == noEntry) {
         return;
     }
-    PhysicComponent& body = **found;
-    glm::vec2& position = (*transform)->m_pos;
+    Placed& self = m_bodies[m_filed[id].body];
+    PhysicComponent& body = *self.body;
+    glm::vec2& position = self.transform->m_pos;
     body.m_pPos = position;
     // The new velocity already moves the body in this step.
     body.m_vel += body.m_accel * dt;
@@ -146,7 +210,7 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
         return;
     }
 
-    Collider* collider = m_colliderSystem->getCollider(id);
+    Collider* collider = self.shape;
     if (collider == nullptr) {
         refile(id);
         return;
@@ -158,13 +222,8 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
     if (!collider->enable || collider->noResolve) {
         return;
     }
-    if (m_broadPhase) {
-        testBodiesInGrid(id, body, *collider, **transform);
-    } else {
-        testBodies(id, body, *collider, **transform);
-    }
-    testObstacles(m_rectangles, id, body, *collider, **transform);
-    testObstacles(m_circles, id, body, *collider, **transform);
+    testBodies(self);
+    testObstacles(self);
 }
 
 void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider, glm::vec2& position)
@@ -208,57 +267,70 @@ void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider,
     }
 }
 
-void PhysicsSystem::testBodies(Core::EntityId self, PhysicComponent& body, Collider& collider,
-                               const Transform& transform)
+template<class Touch>
+void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, Touch&& touch)
 {
-    const ColliderShape form = shapeOf(collider);
-    for (const Placed& other : m_bodies) {
-        touchBody(self, body, collider, form, transform, other);
+    // The candidates in ascending index, as the walk over every entry would go, each
+    // tested on the shape and position the grid keeps before touch reaches into the
+    // components. A contact moves the body (and maybe the other): the rest of the walk
+    // looks from where the body stands now, which is the rest of the same list unless
+    // the body changed cells or some entry was filed again.
+    const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
+    if (!box) {
+        return;
     }
-}
-
-void PhysicsSystem::testBodiesInGrid(Core::EntityId self, PhysicComponent& body, Collider& collider,
-                                     const Transform& transform)
-{
-    // The same walk as testBodies over the bodies the grid can find near the body. A
-    // contact moves the body (and maybe the other): the rest of the walk then looks
-    // again from where the body stands now.
-    const ColliderShape form = shapeOf(collider);
-    std::uint32_t next = 0;
-    bool searchAgain = true;
-    while (searchAgain) {
-        searchAgain = false;
-        const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(form, transform.m_pos);
-        if (!box) {
-            return;
+    BodyGrid::Cells cells = grid.cellsOf(*box);
+    grid.candidates(cells, m_candidates);
+    std::uint64_t filing = grid.changes();
+    for (std::size_t at = 0; at < m_candidates.size(); ++at) {
+        const std::uint32_t index = m_candidates[at];
+        const BodyGrid::Entry& other = grid.entry(index);
+        if (!shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position) || !touch(index)) {
+            continue;
         }
-        m_grid.candidates(*box, m_candidates, next);
-        for (std::uint32_t index : m_candidates) {
-            const Placed& other = m_bodies[index];
-            if (touchBody(self, body, collider, form, transform, other)) {
-                refile(self);
-                refile(other.id);
-                next = index + 1;
-                searchAgain = true;
-                break;
-            }
+        const BodyGrid::Cells now = grid.cellsOf(*BodyGrid::boxOf(self.form, self.transform->m_pos));
+        if (grid.changes() != filing || now != cells) {
+            cells = now;
+            grid.candidates(cells, m_candidates, index + 1);
+            filing = grid.changes();
+            at = static_cast<std::size_t>(-1);
         }
     }
 }
 
-bool PhysicsSystem::touchBody(Core::EntityId self, PhysicComponent& body, Collider& collider,
-                              const ColliderShape& form, const Transform& transform, const Placed& other)
+void PhysicsSystem::testBodies(Placed& self)
+{
+    const ColliderShape& form = self.form;
+    if (!m_broadPhase) {
+        for (const Placed& other : m_bodies) {
+            touchBody(self, form, other);
+        }
+        return;
+    }
+    searchGrid(m_grid.grid, self, [&](std::uint32_t index) {
+        const Placed& other = m_bodies[index];
+        if (!touchBody(self, form, other)) {
+            return false;
+        }
+        refile(self.id);
+        refile(other.id);
+        return true;
+    });
+}
+
+bool PhysicsSystem::touchBody(Placed& self, const ColliderShape& form, const Placed& other)
 {
     // collide() on the shapes taken for this step; the flags are read live, as a
     // projectile is disarmed during the pass.
-    if (other.id == self || other.shape == nullptr || !collider.enable || !other.shape->enable ||
-        !shapesOverlap(form, other.form, transform.m_pos, other.transform->m_pos)) {
+    Collider& collider = *self.shape;
+    if (other.id == self.id || other.shape == nullptr || !collider.enable || !other.shape->enable ||
+        !shapesOverlap(form, other.form, self.transform->m_pos, other.transform->m_pos)) {
         return false;
     }
-    resolveContact(self, other.id);
-    postContact(self, other.id, body.type, other.body->type);
+    resolveContact(self, other);
+    postContact(self.id, other.id, self.body->type, other.body->type);
     // A projectile does its harm once: the first body it meets disarms it.
-    if (body.type == Projectile) {
+    if (self.body->type == Projectile) {
         collider.enable = false;
     }
     if (other.body->type == Projectile && other.shape != nullptr) {
@@ -267,40 +339,71 @@ bool PhysicsSystem::touchBody(Core::EntityId self, PhysicComponent& body, Collid
     return true;
 }
 
-void PhysicsSystem::testObstacles(const std::vector<Placed>& obstacles, Core::EntityId self,
-                                  const PhysicComponent& body, Collider& collider, const Transform& transform)
+void PhysicsSystem::testObstacles(Placed& self)
 {
-    const ColliderShape form = shapeOf(collider);
-    for (const Placed& obstacle : obstacles) {
-        const Collider& own = *obstacle.own;
-        if (obstacle.id == self || own.physics || own.noResolve || !own.enable || obstacle.shape == nullptr) {
-            continue;
+    const ColliderShape& form = self.form;
+    if (!m_broadPhase) {
+        for (const Placed& obstacle : m_obstacles) {
+            if (touchObstacle(self, form, obstacle)) {
+                refile(self.id);
+                refile(obstacle.id);
+            }
         }
-        if (collider.enable && obstacle.shape->enable &&
-            shapesOverlap(form, obstacle.form, transform.m_pos, obstacle.transform->m_pos)) {
-            resolveContact(self, obstacle.id);
-            refile(self);
-            refile(obstacle.id);
-            postContact(self, obstacle.id, body.type, 0);
-        }
+        return;
     }
+    searchGrid(m_obstacleGrid.grid, self, [&](std::uint32_t index) {
+        const Placed& obstacle = m_obstacles[index];
+        if (!touchObstacle(self, form, obstacle)) {
+            return false;
+        }
+        refile(self.id);
+        refile(obstacle.id);
+        return true;
+    });
+}
+
+bool PhysicsSystem::touchObstacle(Placed& self, const ColliderShape& form, const Placed& obstacle)
+{
+    const Collider& own = *obstacle.own;
+    const Collider& collider = *self.shape;
+    if (obstacle.id == self.id || own.physics || own.noResolve || !own.enable || obstacle.shape == nullptr ||
+        !collider.enable || !obstacle.shape->enable ||
+        !shapesOverlap(form, obstacle.form, self.transform->m_pos, obstacle.transform->m_pos)) {
+        return false;
+    }
+    resolveContact(self, obstacle);
+    postContact(self.id, obstacle.id, self.body->type, 0);
+    return true;
 }
 
 void PhysicsSystem::resolveContact(Core::EntityId a, Core::EntityId b)
 {
-    Collider* colliderA = m_colliderSystem->getCollider(a);
-    Collider* colliderB = m_colliderSystem->getCollider(b);
-    std::optional<Transform*> transformA = table<Transform>().get(a);
-    std::optional<Transform*> transformB = table<Transform>().get(b);
-    if (colliderA == nullptr || colliderB == nullptr || !transformA || !transformB) {
+    const auto placed = [this](Core::EntityId id) {
+        std::optional<Transform*> transform = table<Transform>().get(id);
+        std::optional<PhysicComponent*> body = table<PhysicComponent>().get(id);
+        Collider* shape = m_colliderSystem->getCollider(id);
+        return Placed{id, body ? *body : nullptr, shape, shape, transform ? *transform : nullptr,
+                      shape ? shapeOf(*shape) : ColliderShape()};
+    };
+    const Placed placedA = placed(a);
+    const Placed placedB = placed(b);
+    if (placedA.shape == nullptr || placedB.shape == nullptr || placedA.transform == nullptr ||
+        placedB.transform == nullptr) {
         return;
     }
-    std::optional<PhysicComponent*> bodyA = table<PhysicComponent>().get(a);
-    std::optional<PhysicComponent*> bodyB = table<PhysicComponent>().get(b);
-    const bool arenaBodyA = bodyA && (*bodyA)->type == ArenaBody;
-    const bool arenaBodyB = bodyB && (*bodyB)->type == ArenaBody;
-    const bool rectangleA = isRectangleShape(*colliderA);
-    const bool rectangleB = isRectangleShape(*colliderB);
+    resolveContact(placedA, placedB);
+}
+
+void PhysicsSystem::resolveContact(const Placed& a, const Placed& b)
+{
+    Collider& colliderA = *a.shape;
+    Collider& colliderB = *b.shape;
+    PhysicComponent* bodyA = a.body;
+    PhysicComponent* bodyB = b.body;
+    const bool arenaBodyA = bodyA != nullptr && bodyA->type == ArenaBody;
+    const bool arenaBodyB = bodyB != nullptr && bodyB->type == ArenaBody;
+    const bool rectangleA = isRectangleShape(colliderA);
+    const bool rectangleB = isRectangleShape(colliderB);
     const glm::vec2 still(0.0f, 0.0f);
 
     if (rectangleA && rectangleB) {
@@ -308,50 +411,92 @@ void PhysicsSystem::resolveContact(Core::EntityId a, Core::EntityId b)
     }
     if (rectangleA) {
         if (arenaBodyB) {
-            const glm::vec2 normal = m_colliderSystem->pushCircleOutOfRect(a, b);
+            const glm::vec2 normal = ColliderSystem::pushCircleOutOfRect(static_cast<const ColliderRect&>(colliderA),
+                                                                         a.transform->m_pos, colliderB,
+                                                                         b.transform->m_pos);
             if (normal != still) {
-                (*bodyB)->bounce(normal);
+                bodyB->bounce(normal);
             }
         }
         return;
     }
     if (rectangleB) {
         if (arenaBodyA) {
-            const glm::vec2 normal = m_colliderSystem->pushCircleOutOfRect(b, a);
+            const glm::vec2 normal = ColliderSystem::pushCircleOutOfRect(static_cast<const ColliderRect&>(colliderB),
+                                                                         b.transform->m_pos, colliderA,
+                                                                         a.transform->m_pos);
             if (normal != still) {
-                (*bodyA)->bounce(normal);
+                bodyA->bounce(normal);
             }
         }
         return;
     }
 
-    const auto [separationA, separationB] =
-        ColliderSystem::separateCircles(*colliderA, *colliderB, (*transformA)->m_pos, (*transformB)->m_pos);
-    if (colliderA->mobile && colliderB->mobile && bodyA && bodyB && (*bodyA)->type != (*bodyB)->type) {
-        (*bodyA)->exchangeVelocities((*transformA)->m_pos, **bodyB, (*transformB)->m_pos);
+    glm::vec2& positionA = a.transform->m_pos;
+    const glm::vec2& positionB = b.transform->m_pos;
+    const auto [separationA, separationB] = ColliderSystem::separateCircles(colliderA, colliderB, positionA, positionB);
+    if (colliderA.mobile && colliderB.mobile && bodyA != nullptr && bodyB != nullptr && bodyA->type != bodyB->type) {
+        bodyA->exchangeVelocities(positionA, *bodyB, positionB);
         return;
     }
-    if (!colliderB->mobile && arenaBodyA) {
-        (*bodyA)->bounce(separationA);
+    if (!colliderB.mobile && arenaBodyA) {
+        bodyA->bounce(separationA);
         return;
     }
-    if (colliderA->mobile) {
+    if (colliderA.mobile) {
         return;
     }
     if (arenaBodyB) {
-        (*bodyB)->bounce(separationB);
+        bodyB->bounce(separationB);
     }
+}
+
+void PhysicsSystem::gatherQueuedPairs()
+{
+    // The partners of each entity in the queue, grouped by entity (counted, then placed).
+    const std::size_t entities = static_cast<std::size_t>(entityManager()->nextId());
+    m_partnerStart.assign(entities + 1, 0);
+    const std::vector<Message>& queued = m_messageSystem->m_messages;
+    const auto counted = [entities](Core::EntityId id) { return id < entities; };
+    for (const Message& message : queued) {
+        if (counted(message.entityA) && counted(message.entityB)) {
+            ++m_partnerStart[message.entityA + 1];
+            ++m_partnerStart[message.entityB + 1];
+        }
+    }
+    for (std::size_t entity = 0; entity < entities; ++entity) {
+        m_partnerStart[entity + 1] += m_partnerStart[entity];
+    }
+    m_partners.resize(m_partnerStart[entities]);
+    m_partnerFill.assign(m_partnerStart.begin(), m_partnerStart.end() - 1);
+    for (const Message& message : queued) {
+        if (counted(message.entityA) && counted(message.entityB)) {
+            m_partners[m_partnerFill[message.entityA]++] = message.entityB;
+            m_partners[m_partnerFill[message.entityB]++] = message.entityA;
+        }
+    }
+}
+
+bool PhysicsSystem::queuedAtStart(Core::EntityId a, Core::EntityId b) const
+{
+    if (a + 1 >= m_partnerStart.size()) {
+        return false;
+    }
+    const auto first = m_partners.begin() + static_cast<std::ptrdiff_t>(m_partnerStart[a]);
+    const auto last = m_partners.begin() + static_cast<std::ptrdiff_t>(m_partnerStart[a + 1]);
+    return std::find(first, last, b) != last;
 }
 
 void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB)
 {
-    std::shared_ptr<Core::ComponentContainer<NameComponent>> names = findContainer<NameComponent>(*entityManager());
-    if (!names) {
+    // Most contacts go on from step to step: their pair is queued already and the queue
+    // would keep the queued message, so none is made.
+    if (queuedAtStart(a, b)) {
         return;
     }
-    std::optional<NameComponent*> nameA = names->get(a);
-    std::optional<NameComponent*> nameB = names->get(b);
-    if (!nameA || !nameB) {
+    const NameComponent* nameA = m_nameLookup.find(a);
+    const NameComponent* nameB = m_nameLookup.find(b);
+    if (nameA == nullptr || nameB == nullptr) {
         return;
     }
     Message message;
@@ -360,8 +505,8 @@ void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t
     message.kind = 0;
     message.typeA = typeA;
     message.typeB = typeB;
-    message.nameA = (*nameA)->name;
-    message.nameB = (*nameB)->name;
+    message.nameA = nameA->name;
+    message.nameB = nameB->name;
     message.pendingA = true;
     message.pendingB = true;
     m_messageSystem->post(std::move(message));
@@ -376,17 +521,29 @@ void PhysicsSystem::postColliderContacts()
 
 void PhysicsSystem::expireMessages()
 {
-    Core::ComponentContainer<Transform>& transforms = table<Transform>();
+    const Core::ComponentLookup<Transform> transforms(&table<Transform>());
+    const Core::ComponentLookup<ColliderCircle> circles(&m_colliderSystem->table<ColliderCircle>());
+    const Core::ComponentLookup<ColliderRect> rectangles(&m_colliderSystem->table<ColliderRect>());
+    const Core::ComponentLookup<ColliderEllipse> ellipses(&m_colliderSystem->table<ColliderEllipse>());
+    // ColliderSystem::getCollider on the bound containers.
+    const auto colliderOf = [&](Core::EntityId id) -> const Collider* {
+        if (const ColliderCircle* circle = circles.find(id)) {
+            return circle;
+        }
+        if (const ColliderRect* rectangle = rectangles.find(id)) {
+            return rectangle;
+        }
+        return ellipses.find(id);
+    };
     for (Message& message : m_messageSystem->m_messages) {
         if (message.kind != 0) {
             continue;
         }
-        std::optional<Transform*> transformA = transforms.get(message.entityA);
-        std::optional<Transform*> transformB = transforms.get(message.entityB);
-        if (!transformA || !transformB ||
-            !ColliderSystem::collide(m_colliderSystem->getCollider(message.entityA),
-                                     m_colliderSystem->getCollider(message.entityB), (*transformA)->m_pos,
-                                     (*transformB)->m_pos)) {
+        const Transform* transformA = transforms.find(message.entityA);
+        const Transform* transformB = transforms.find(message.entityB);
+        if (transformA == nullptr || transformB == nullptr ||
+            !ColliderSystem::collide(colliderOf(message.entityA), colliderOf(message.entityB), transformA->m_pos,
+                                     transformB->m_pos)) {
             message.pendingA = false;
             message.pendingB = false;
         }

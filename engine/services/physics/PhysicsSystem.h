@@ -8,12 +8,14 @@
 
 #include "engine/core/System.h"
 #include "engine/core/Types.h"
+#include "engine/data/NameComponent.h"
 #include "engine/services/physics/BodyGrid.h"
 #include "engine/services/physics/ColliderSystem.h"
 #include "engine/services/physics/PhysicComponent.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -50,13 +52,14 @@ public:
     // Moves and bounces the touching pair (a, b) according to their colliders and bodies.
     void resolveContact(Core::EntityId a, Core::EntityId b);
 
-    // Whether a body's search for touching bodies goes through a grid of the bodies
-    // (true) or tests every body in turn; both find the same pairs in the same order.
+    // Whether a body's search for touching bodies and obstacles goes through grids of
+    // them (true) or tests every one in turn; both find the same pairs in the same order.
     bool m_broadPhase = true;
 
 private:
-    // A body or obstacle of this step: its id, its component in the container walked,
-    // the collider the shape tests use and its Transform.
+    // A body or obstacle of this step: its id, its body (null for an obstacle that is
+    // no body), the collider component it was found by (obstacles), the collider the
+    // shape tests use and its Transform.
     struct Placed {
         Core::EntityId id;
         PhysicComponent* body;
@@ -66,18 +69,38 @@ private:
         // shape's form and size, taken once per step.
         ColliderShape form;
     };
+    // A grid with the ids it was built for and the gatherings it has been kept through.
+    struct FiledGrid {
+        BodyGrid grid;
+        std::vector<Core::EntityId> ids;
+        int steps = 0;
+    };
+    // Where an id stands in this step's lists, or noEntry.
+    struct Filed {
+        std::uint32_t body;
+        std::uint32_t rectangle;
+        std::uint32_t circle;
+    };
 
     void gatherWorld();
     void stepBody(Core::EntityId id, float dt);
     static void keepInArena(PhysicComponent& body, const Collider& collider, glm::vec2& position);
-    void testBodies(Core::EntityId self, PhysicComponent& body, Collider& collider, const Transform& transform);
-    void testObstacles(const std::vector<Placed>& obstacles, Core::EntityId self, const PhysicComponent& body,
-                       Collider& collider, const Transform& transform);
-    void testBodiesInGrid(Core::EntityId self, PhysicComponent& body, Collider& collider, const Transform& transform);
-    bool touchBody(Core::EntityId self, PhysicComponent& body, Collider& collider, const ColliderShape& form,
-                   const Transform& transform, const Placed& other);
-    // Files the body again after a move; ids that are no body of this step are ignored.
+    void testBodies(Placed& self);
+    void testObstacles(Placed& self);
+    // Calls touch(index) on the entries of `grid` that self overlaps, in ascending index
+    // as the walk over every entry would; touch returns whether it moved anything.
+    template<class Touch>
+    void searchGrid(const BodyGrid& grid, const Placed& self, Touch&& touch);
+    bool touchBody(Placed& self, const ColliderShape& form, const Placed& other);
+    bool touchObstacle(Placed& self, const ColliderShape& form, const Placed& obstacle);
+    void resolveContact(const Placed& a, const Placed& b);
+    // Builds the grid over the gathered entries, or keeps it when they are the ones it holds.
+    void fileGrid(FiledGrid& filed, const std::vector<Placed>& placed);
+    // Files the entity's entries again after a move; ids of this step's lists only.
     void refile(Core::EntityId id);
+    // Notes the pairs queued when the step starts; the step's own posts only add to them.
+    void gatherQueuedPairs();
+    bool queuedAtStart(Core::EntityId a, Core::EntityId b) const;
     void postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB);
     void postColliderContacts();
     void expireMessages();
@@ -86,17 +109,28 @@ private:
     std::shared_ptr<ColliderSystem> m_colliderSystem;
     std::shared_ptr<MessageSystem> m_messageSystem;
 
-    // This step's bodies, rectangle colliders and circle colliders that have a
-    // Transform, each in ascending id. Only a removed projectile changes the
-    // containers during a step, and the lists are gathered again after it.
+    // This step's bodies and obstacles that have a Transform, each in ascending id. Only
+    // a removed projectile changes the containers during a step, and the lists are
+    // gathered again after it.
     std::vector<Placed> m_bodies;
-    // The rectangles and circles a body may be pushed by: only colliders that are
-    // neither a body's nor a trigger (flags no step changes) and have a shape.
-    std::vector<Placed> m_rectangles;
-    std::vector<Placed> m_circles;
+    // The obstacles a body may be pushed by: the rectangle colliders, then the circle
+    // colliders, that are neither a body's nor a trigger (flags no step changes) and
+    // have a shape. An entity with both is there twice.
+    std::vector<Placed> m_obstacles;
 
-    BodyGrid m_grid;
-    // The index in m_bodies of each id, or noBody.
-    std::vector<std::uint32_t> m_bodyIndex;
+    FiledGrid m_grid;
+    FiledGrid m_obstacleGrid;
+    std::vector<Filed> m_filed;
     std::vector<std::uint32_t> m_candidates;
+    // Buffers kept from step to step.
+    std::vector<Core::EntityId> m_order;
+    std::vector<BodyGrid::Entry> m_entries;
+    // The partners of every entity in the queue at the step's start: those of entity e
+    // are m_partners[m_partnerStart[e] .. m_partnerStart[e + 1]).
+    std::vector<std::uint32_t> m_partnerStart;
+    std::vector<std::uint32_t> m_partnerFill;
+    std::vector<Core::EntityId> m_partners;
+    // The names of this step, bound at its start; null when there is no such container.
+    std::shared_ptr<Core::ComponentContainer<NameComponent>> m_names;
+    Core::ComponentLookup<NameComponent> m_nameLookup;
 };

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
+#include <random>
+#include <utility>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -363,6 +368,101 @@ TEST_F(ColliderSystemTest, StandsStillWhileTheGameClockDoes)
     colliders->run(Core::Phases::Update);
     EXPECT_EQ(colliders->contacts().size(), 1u);
 }
+
+// The search against the plain loops it stands for: circles (ascending id) against
+// triggers (circle triggers, then rectangle triggers, each ascending), then every
+// rectangle against every other, each pair listed once in the order first found. The
+// world mixes sizes, types, flags, touching edges and positions that are not finite.
+class ColliderSearchTest : public ColliderSystemTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(ColliderSearchTest, FindsWhatTestingEveryPairInTurnFinds)
+{
+    std::mt19937 random(GetParam());
+    std::uniform_real_distribution<float> across(-2.0f, 2.0f);
+    std::uniform_real_distribution<float> size(0.0f, 0.6f);
+    const auto chance = [&random](unsigned outOf) { return random() % outOf == 0; };
+    const float unusual[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(), 1e30f};
+    for (int index = 0; index < 300; ++index) {
+        glm::vec2 position{across(random), across(random) / 2.0f};
+        if (chance(40)) {
+            position.x = unusual[random() % 4];
+        }
+        // On a coarse lattice now and then, so that edges touch exactly.
+        if (chance(4)) {
+            position = glm::round(position * 4.0f) / 4.0f;
+        }
+        const Core::EntityId id = place(position);
+        if (!chance(3)) {
+            const float radius = chance(4) ? 0.25f : size(random) / 2.0f;
+            ColliderCircle made = circle(radius, !chance(8));
+            made.noResolve = chance(6);
+            manager->getTable<ColliderCircle>()->set(id, made);
+        }
+        if (chance(2)) {
+            const float width = chance(4) ? 0.5f : size(random);
+            const float signedWidth = chance(5) ? -width : width;
+            const float height = size(random);
+            const char type = chance(5) ? 0 : 1;
+            ColliderRect made = rectangle(signedWidth, height, type, !chance(8));
+            made.noResolve = chance(6);
+            manager->getTable<ColliderRect>()->set(id, made);
+        }
+    }
+    std::vector<std::pair<Core::EntityId, ColliderCircle*>> circles;
+    std::vector<std::pair<Core::EntityId, ColliderRect*>> rectangles;
+    for (Core::EntityId id = 0; id < manager->nextId(); ++id) {
+        if (auto made = manager->getTable<ColliderCircle>()->get(id); made && (*made)->enable) {
+            circles.emplace_back(id, *made);
+        }
+        if (auto made = manager->getTable<ColliderRect>()->get(id); made && (*made)->enable) {
+            rectangles.emplace_back(id, *made);
+        }
+    }
+    std::vector<std::pair<Core::EntityId, const Collider*>> triggers;
+    for (const auto& [id, made] : circles) {
+        if (made->noResolve) {
+            triggers.emplace_back(id, made);
+        }
+    }
+    for (const auto& [id, made] : rectangles) {
+        if (made->noResolve) {
+            triggers.emplace_back(id, made);
+        }
+    }
+    std::vector<ColliderSystem::Contact> expected;
+    const auto list = [&expected](Core::EntityId a, Core::EntityId b) {
+        const auto same = [a, b](const ColliderSystem::Contact& listed) {
+            return (listed.first == a && listed.second == b) || (listed.first == b && listed.second == a);
+        };
+        if (std::none_of(expected.begin(), expected.end(), same)) {
+            expected.emplace_back(a, b);
+        }
+    };
+    const auto positionOf = [this](Core::EntityId id) { return manager->getTable<Transform>()->getRef(id).m_pos; };
+    for (const auto& [id, made] : circles) {
+        for (const auto& [triggerId, trigger] : triggers) {
+            if (triggerId != id &&
+                shapesOverlap(shapeOf(*made), shapeOf(*trigger), positionOf(id), positionOf(triggerId))) {
+                list(id, triggerId);
+            }
+        }
+    }
+    for (const auto& [id, made] : rectangles) {
+        for (const auto& [otherId, other] : rectangles) {
+            if (otherId != id &&
+                shapesOverlap(shapeOf(*made), shapeOf(*other), positionOf(id), positionOf(otherId))) {
+                list(id, otherId);
+            }
+        }
+    }
+
+    colliders->Update(1.0f / 60.0f);
+    EXPECT_EQ(colliders->contacts(), expected);
+    EXPECT_GT(expected.size(), 10u) << "the world is crowded enough to touch";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ColliderSearchTest, testing::Values(21u, 22u, 23u, 24u));
 
 struct PushCase {
     const char* label;

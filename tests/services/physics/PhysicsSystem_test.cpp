@@ -8,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/vec4.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -396,6 +402,71 @@ TEST_F(PhysicsSystemTest, TriggerBodiesTestNothing)
     EXPECT_TRUE(messages->m_messages.empty());
 }
 
+// Six bodies on one spot that touch each other and never move: every pair is found in
+// every step, in the order (0,1), (0,2) ... (4,5). A pair queued already, in either
+// order, keeps its queued message; every other pair is posted once, in that order.
+class QueuedPairTest : public PhysicsSystemTest,
+                       public testing::WithParamInterface<std::vector<std::pair<int, int>>> {};
+
+TEST_P(QueuedPairTest, OnlyPairsNotQueuedArePosted)
+{
+    std::vector<Core::EntityId> bodies;
+    for (int index = 0; index < 6; ++index) {
+        // Named after their place, which ids need not follow.
+        const std::string name = "B" + std::to_string(index);
+        bodies.push_back(addBody({{0, 0}, {0, 0}, 0, 0.2f, 0, 1, false, nullptr}));
+        manager->getTable<NameComponent>()->set(bodies.back(), NameComponent{name});
+    }
+    const Core::EntityId bystander = place({5, 0}, "Bystander");
+    const auto queue = [&](Core::EntityId a, Core::EntityId b) {
+        Message message;
+        message.entityA = a;
+        message.entityB = b;
+        message.nameA = "Old";
+        messages->post(message);
+    };
+    std::vector<std::pair<Core::EntityId, Core::EntityId>> expected;
+    for (const auto& [a, b] : GetParam()) {
+        const Core::EntityId first = a < 0 ? bystander : bodies[static_cast<std::size_t>(a)];
+        const Core::EntityId second = b < 0 ? bystander : bodies[static_cast<std::size_t>(b)];
+        queue(first, second);
+        expected.emplace_back(first, second);
+    }
+    const auto queued = [&](Core::EntityId a, Core::EntityId b) {
+        return std::any_of(expected.begin(), expected.end(), [&](const auto& pair) {
+            return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
+        });
+    };
+    const std::size_t before = expected.size();
+    for (std::size_t a = 0; a < bodies.size(); ++a) {
+        for (std::size_t b = a + 1; b < bodies.size(); ++b) {
+            if (!queued(bodies[a], bodies[b])) {
+                expected.emplace_back(bodies[a], bodies[b]);
+            }
+        }
+    }
+
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        physics->Update(frame);
+        ASSERT_EQ(messages->m_messages.size(), expected.size());
+        for (std::size_t at = 0; at < expected.size(); ++at) {
+            const Message& message = messages->m_messages[at];
+            EXPECT_EQ(std::make_pair(message.entityA, message.entityB), expected[at]) << at;
+            EXPECT_EQ(message.nameA == "Old", at < before) << at;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, QueuedPairTest,
+    testing::Values(std::vector<std::pair<int, int>>{}, std::vector<std::pair<int, int>>{{0, 1}},
+                    std::vector<std::pair<int, int>>{{1, 0}, {5, 4}},
+                    std::vector<std::pair<int, int>>{{2, 0}, {2, 1}, {2, 3}, {2, 4}, {2, 5}},
+                    std::vector<std::pair<int, int>>{{0, -1}, {5, -1}, {3, 4}},
+                    std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 2}, {1, 3},
+                                                     {1, 4}, {1, 5}, {2, 3}, {2, 4}, {2, 5}, {3, 4}, {3, 5}}));
+
 TEST_F(PhysicsSystemTest, RunsOnlyInTheUpdatePhase)
 {
     const Core::EntityId moving = addBody({{0, 0}, {1, 0}, ArenaBody});
@@ -414,58 +485,21 @@ TEST_F(PhysicsSystemTest, RunsOnlyInTheUpdatePhase)
 
 namespace {
 
-// A crowded random world, stepped by the grid search or by the all-pairs search.
-struct RandomWorld : PhysicsWorld {
-    RandomWorld(unsigned seed, bool broadPhase)
-    {
-        physics->m_broadPhase = broadPhase;
+// A world stepped by the grid search or by the all-pairs search, and all a step writes.
+struct SteppedWorld : PhysicsWorld {
+    explicit SteppedWorld(bool broadPhase) { physics->m_broadPhase = broadPhase; }
 
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<float> across(-2.6f, 2.6f);
-        std::uniform_real_distribution<float> upDown(-1.0f, 1.4f);
-        std::uniform_real_distribution<float> speed(-2.0f, 2.0f);
-        std::uniform_real_distribution<float> size(0.02f, 0.15f);
-        for (int index = 0; index < 300; ++index) {
-            const Core::EntityId id = manager->createEntity();
-            Transform transform;
-            transform.m_pos = {across(random), upDown(random)};
-            transform.m_scale = {1, 1};
-            manager->getTable<Transform>()->set(id, transform);
-            if (random() % 6 != 0) {
-                manager->getTable<NameComponent>()->set(id, NameComponent{"N" + std::to_string(random() % 5)});
-            }
-            const unsigned kind = random() % 10;
-            const bool isBody = kind < 7;
-            if (isBody) {
-                PhysicComponent body;
-                body.type = static_cast<entityType>(random() % 3 == 0 ? Projectile : (random() % 2 ? ArenaBody : 0));
-                body.m_vel = {speed(random), speed(random)};
-                body.m_accel = {speed(random) / 4.0f, speed(random) / 4.0f};
-                body.m_elasticity = random() % 2 ? 0.0f : 0.6f;
-                body.m_mass = random() % 4 == 0 ? 0.0f : 1.0f;
-                manager->getTable<PhysicComponent>()->set(id, body);
-            }
-            if (kind == 6 || kind == 8) {
-                ColliderRect rectangle;
-                rectangle.type = static_cast<char>(random() % 4 == 0 ? 0 : 1);
-                rectangle.m_wh = {size(random) * (random() % 2 ? 3.0f : -3.0f), size(random) * 2.0f};
-                configure(rectangle, random, isBody);
-                manager->getTable<ColliderRect>()->set(id, rectangle);
-            } else if (kind != 9 || random() % 2 == 0) {
-                ColliderCircle circle;
-                circle.radius = size(random);
-                configure(circle, random, isBody);
-                manager->getTable<ColliderCircle>()->set(id, circle);
-            }
+    Core::EntityId place(glm::vec2 position, std::mt19937& random)
+    {
+        const Core::EntityId id = manager->createEntity();
+        Transform transform;
+        transform.m_pos = position;
+        transform.m_scale = {1, 1};
+        manager->getTable<Transform>()->set(id, transform);
+        if (random() % 6 != 0) {
+            manager->getTable<NameComponent>()->set(id, NameComponent{"N" + std::to_string(random() % 5)});
         }
-    }
-
-    static void configure(Collider& collider, std::mt19937& random, bool isBody)
-    {
-        collider.mobile = random() % 4 != 0;
-        collider.physics = isBody && random() % 5 != 0;
-        collider.enable = random() % 8 != 0;
-        collider.noResolve = random() % 9 == 0;
+        return id;
     }
 
     void runFrame()
@@ -507,8 +541,165 @@ struct RandomWorld : PhysicsWorld {
         }
         return text;
     }
-
 };
+
+// A crowded random world.
+struct RandomWorld : SteppedWorld {
+    RandomWorld(unsigned seed, bool broadPhase) : SteppedWorld(broadPhase)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> across(-2.6f, 2.6f);
+        std::uniform_real_distribution<float> upDown(-1.0f, 1.4f);
+        std::uniform_real_distribution<float> speed(-2.0f, 2.0f);
+        std::uniform_real_distribution<float> size(0.02f, 0.15f);
+        for (int index = 0; index < 300; ++index) {
+            const Core::EntityId id = place({across(random), upDown(random)}, random);
+            const unsigned kind = random() % 10;
+            const bool isBody = kind < 7;
+            if (isBody) {
+                PhysicComponent body;
+                body.type = static_cast<entityType>(random() % 3 == 0 ? Projectile : (random() % 2 ? ArenaBody : 0));
+                body.m_vel = {speed(random), speed(random)};
+                body.m_accel = {speed(random) / 4.0f, speed(random) / 4.0f};
+                body.m_elasticity = random() % 2 ? 0.0f : 0.6f;
+                body.m_mass = random() % 4 == 0 ? 0.0f : 1.0f;
+                manager->getTable<PhysicComponent>()->set(id, body);
+            }
+            if (kind == 6 || kind == 8) {
+                ColliderRect rectangle;
+                rectangle.type = static_cast<char>(random() % 4 == 0 ? 0 : 1);
+                rectangle.m_wh = {size(random) * (random() % 2 ? 3.0f : -3.0f), size(random) * 2.0f};
+                configure(rectangle, random, isBody);
+                manager->getTable<ColliderRect>()->set(id, rectangle);
+            } else if (kind != 9 || random() % 2 == 0) {
+                ColliderCircle circle;
+                circle.radius = size(random);
+                configure(circle, random, isBody);
+                manager->getTable<ColliderCircle>()->set(id, circle);
+            }
+        }
+    }
+
+    static void configure(Collider& collider, std::mt19937& random, bool isBody)
+    {
+        collider.mobile = random() % 4 != 0;
+        collider.physics = isBody && random() % 5 != 0;
+        collider.enable = random() % 8 != 0;
+        collider.noResolve = random() % 9 == 0;
+    }
+};
+
+// A dining room: a few moving bodies among many obstacles. Seated customers are circles,
+// counters rectangles; some walls are wider than any grid cell; some obstacles carry both
+// shapes, some are bodies themselves (they move, and rectangle bodies push them), and
+// projectiles leave the room during the step.
+struct ObstacleWorld : SteppedWorld {
+    ObstacleWorld(unsigned seed, bool broadPhase) : SteppedWorld(broadPhase)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> across(-2.6f, 2.6f);
+        std::uniform_real_distribution<float> upDown(-1.0f, 1.4f);
+        std::uniform_real_distribution<float> speed(-3.0f, 3.0f);
+        std::uniform_real_distribution<float> size(0.02f, 0.12f);
+        const auto chance = [&random](unsigned outOf) { return random() % outOf == 0; };
+        const auto configure = [&](Collider& collider, bool physics) {
+            collider.mobile = !chance(4);
+            collider.physics = physics;
+            collider.enable = !chance(10);
+            collider.noResolve = chance(10);
+        };
+        const auto addBody = [&](Core::EntityId id, std::int32_t type) {
+            PhysicComponent body;
+            body.type = static_cast<entityType>(type);
+            body.m_vel = {speed(random), speed(random)};
+            body.m_elasticity = chance(2) ? 0.0f : 0.6f;
+            body.m_mass = chance(5) ? 2.0f : 1.0f;
+            manager->getTable<PhysicComponent>()->set(id, body);
+        };
+        const auto addCircle = [&](Core::EntityId id, bool physics) {
+            ColliderCircle circle;
+            circle.radius = size(random);
+            configure(circle, physics);
+            manager->getTable<ColliderCircle>()->set(id, circle);
+        };
+        const auto addRectangle = [&](Core::EntityId id, glm::vec2 extent, bool physics) {
+            ColliderRect rectangle;
+            rectangle.type = static_cast<char>(chance(5) ? 0 : 1);
+            rectangle.m_wh = extent;
+            configure(rectangle, physics);
+            manager->getTable<ColliderRect>()->set(id, rectangle);
+        };
+
+        for (int index = 0; index < 400; ++index) {
+            const Core::EntityId id = place({across(random), upDown(random)}, random);
+            switch (random() % 10) {
+            case 0:
+            case 1:
+                // A moving body: mostly circles, some rectangles and ellipses.
+                addBody(id, chance(4) ? Projectile : ArenaBody);
+                if (chance(4)) {
+                    addRectangle(id, {size(random) * 3.0f, -size(random) * 2.0f}, true);
+                } else if (chance(5)) {
+                    ColliderEllipse ellipse;
+                    ellipse.radius = size(random);
+                    configure(ellipse, true);
+                    manager->getTable<ColliderEllipse>()->set(id, ellipse);
+                } else {
+                    addCircle(id, true);
+                }
+                break;
+            case 2:
+                // An obstacle that is a body as well: it moves, and is pushed.
+                addBody(id, chance(3) ? 0 : ArenaBody);
+                addCircle(id, false);
+                break;
+            case 3:
+                // Both shapes on one entity.
+                addRectangle(id, {size(random) * 2.0f, size(random) * 2.0f}, false);
+                addCircle(id, chance(3));
+                break;
+            case 4:
+            case 5:
+                addRectangle(id, {size(random) * 4.0f, size(random) * 2.0f}, chance(8));
+                break;
+            default:
+                addCircle(id, chance(8));
+                break;
+            }
+        }
+        // Walls and a floor far wider than the cells.
+        for (const glm::vec4 wall : {glm::vec4(0, 1.3f, 6, 0.1f), glm::vec4(-2.5f, 0, 0.1f, 3),
+                                     glm::vec4(2.5f, 0.2f, 0.1f, 3), glm::vec4(0.3f, -0.2f, 3, 0.05f)}) {
+            addRectangle(place({wall.x, wall.y}, random), {wall.z, wall.w}, false);
+        }
+        // Obstacles whose boxes are not finite are searched as well.
+        const float infinity = std::numeric_limits<float>::infinity();
+        addRectangle(place({infinity, 0.0f}, random), {0.3f, 0.3f}, false);
+        addCircle(place({std::numeric_limits<float>::quiet_NaN(), 0.3f}, random), false);
+    }
+};
+
+TEST(PhysicsBroadPhaseTest, ObstaclesFoundThroughTheGridActAsWhenEveryOneIsTested)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    for (unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u}) {
+        SCOPED_TRACE(seed);
+        ObstacleWorld grid(seed, true);
+        ObstacleWorld everyObstacle(seed, false);
+        ASSERT_EQ(grid.state(), everyObstacle.state());
+        std::size_t contacts = 0;
+        for (int step = 0; step < 40; ++step) {
+            grid.runFrame();
+            everyObstacle.runFrame();
+            ASSERT_EQ(grid.state(), everyObstacle.state()) << "step " << step;
+            for (const Message& message : grid.messages->m_messages) {
+                contacts += message.typeA != 0 && message.typeB == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(contacts, 0u) << "bodies run into obstacles";
+    }
+}
 
 TEST(PhysicsBroadPhaseTest, FindsTheSamePairsAndPostsTheSameMessagesAsTheAllPairsSearch)
 {
