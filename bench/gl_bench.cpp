@@ -119,6 +119,13 @@ void BM_BuildAndUploadInstances(benchmark::State& state) {
     const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * sizeof(GL::InstanceData);
     std::vector<unsigned char> source(bytes, 1);
     std::vector<unsigned char> target(bytes, 0);
+    // The first frame creates the GL buffer (tens of megabytes at 1M sprites, filled by
+    // the driver): a one-time cost that a steady scene never pays again, left out here.
+    graphics.queueInstances();
+    graphics.collectAndUpload();
+    glFinish();
+    ResourceCache<GL::Material, GL::MaterialKey>::instance().forEach(
+        [](ResourceId, auto& entry) { entry.resource->m_drawList.clear(); });
     std::vector<double> engine;
     std::vector<double> floor;
     for (auto _ : state) {
