@@ -184,14 +184,29 @@ void GraphicsSystem::queueInstances() {
         const MeshPackage* lastPackage = nullptr;
         int lastFirst = 0;
         int lastMode = 0;
-        for (std::size_t index = 0; index < length; ++index) {
-            GraphicsComponent* graphics = componentOf(index);
-            if (graphics == nullptr || !graphics->m_enabled) continue;
+        std::size_t index = 0;
+        while (index < length) {
+            // The common case, free of calls so that the table's storage stays in
+            // registers: an enabled sprite of the open run, with room for its id.
+            for (; index < length; ++index) {
+                const GraphicsComponent* graphics = componentOf(index);
+                if (graphics == nullptr || !graphics->m_enabled) continue;
+                const MeshHandle& mesh = graphics->m_mesh;
+                if (batch == nullptr || graphics->m_material.id() != lastMaterial ||
+                    mesh.m_package.get() != lastPackage || mesh.m_first != lastFirst || mesh.m_mode != lastMode ||
+                    next == end) {
+                    break;
+                }
+                *next++ = idOf(index);
+            }
+            if (index == length) break;
+
             // Neighbouring sprites mostly share material and mesh (same package, first
-            // vertex and mode): their batch is looked up once, and takes the run's
-            // count when the run ends.
-            const MeshHandle& mesh = graphics->m_mesh;
-            if (batch == nullptr || graphics->m_material.id() != lastMaterial || mesh.m_package.get() != lastPackage ||
+            // vertex and mode): their batch is looked up once, and takes the run's count
+            // when the run ends.
+            GraphicsComponent& graphics = *componentOf(index);
+            const MeshHandle& mesh = graphics.m_mesh;
+            if (batch == nullptr || graphics.m_material.id() != lastMaterial || mesh.m_package.get() != lastPackage ||
                 mesh.m_first != lastFirst || mesh.m_mode != lastMode) {
                 // Made at the first enabled sprite: with nothing to draw, missing
                 // transform containers are no error.
@@ -200,8 +215,8 @@ void GraphicsSystem::queueInstances() {
                     m_spriteRuns.back().count = static_cast<std::uint64_t>(next - runStart);
                     batch->m_reserved += m_spriteRuns.back().count;
                 }
-                batch = &graphics->m_material.get().batchEntry(mesh);
-                lastMaterial = graphics->m_material.id();
+                batch = &graphics.m_material.get().batchEntry(mesh);
+                lastMaterial = graphics.m_material.id();
                 lastPackage = mesh.m_package.get();
                 lastFirst = mesh.m_first;
                 lastMode = mesh.m_mode;
@@ -217,6 +232,7 @@ void GraphicsSystem::queueInstances() {
                 end = m_spriteIds.data() + m_spriteIds.size();
             }
             *next++ = idOf(index);
+            ++index;
         }
         if (batch != nullptr) {
             m_spriteRuns.back().count = static_cast<std::uint64_t>(next - runStart);
