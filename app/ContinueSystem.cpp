@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr unsigned long long interfaceChannel = 1;
 constexpr float slideStep = 1.0f / 60.0f;
 
 const char* const confettiEmitters[] = {

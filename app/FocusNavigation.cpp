@@ -24,9 +24,6 @@
 
 namespace {
 
-// The interface clock, which runs while the game is paused.
-constexpr unsigned long long interfaceChannel = 1;
-
 std::optional<std::string> optionalName(const nlohmann::json& data, const char* key) {
     if (!data.contains(key)) return std::nullopt;
     return data.at(key).get<std::string>();

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr unsigned long long gameChannel = 0;
-constexpr unsigned long long interfaceChannel = 1;
 constexpr int escapeKey = 256;  // GLFW_KEY_ESCAPE
 constexpr int spaceKey = 32;    // GLFW_KEY_SPACE
 constexpr const char* creditsText = "CreditsScene.json=CreditsTextEntity";

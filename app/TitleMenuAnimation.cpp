@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr unsigned long long gameChannel = 0;
 constexpr float logoWobble = 0.03f;
 
 void animateLogo(Core::EntityManager& entities, float deltaTime) {

@@ -1,22 +1,37 @@
 // Loading a scene through the data model against only parsing its JSON. Each run writes an
 // archetype file and a scene file of N entities (a transform, a name and a colour each) into
 // a temporary folder, then loads them through the ArchetypeManager as the game does, and
-// parses the same two files with nlohmann-json alone. Counters: entities per second, and
-// for the load the ratio of its time to the parse-only time measured in the same run
-// (goal at most 2), the time per entity (a load linear in the entity count keeps it
-// flat from 10k to 1M) and the process's peak resident memory after the load.
+// parses the bytes of the same two files with nlohmann-json alone (the floor: a plain
+// nlohmann::json::parse of text already in memory, and the release of what it built).
+// Counters: entities per second; for the load the ratio of its time to the floor measured in
+// the same run (goal at most 2), the time per entity (a load linear in the entity count keeps
+// it flat from 10k to 1M), the process's peak resident memory after the load, and the first,
+// cold load of the run.
+//
+// The trap this file is laid out around: on the virtual machines the project runs on, the
+// first touch of a fresh page of memory costs about 30 us (a million entities touch about half
+// a million of them). The allocator hands freed memory back to the system, so every parse or
+// load that outgrows the last one pays that again, and a 100k parse measured once in a cold
+// process took 20 times the 10k one. Here the allocator keeps what it had, and every timed
+// parse and load runs after one untimed warm-up, so the ratio compares the work of the two;
+// first_load_ms shows what the cold load costs on top.
 #include "engine/core/EntityManager.h"
+#include "engine/core/FileReading.h"
 #include "engine/data/ArchetypeManager.h"
 #include "engine/data/DataModelRecords.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -37,7 +52,6 @@ struct GeneratedScene {
         m_archetypes = (m_folder / "entities.json").string();
         m_scene = (m_folder / "scene.json").string();
 
-        // One element a line: the engine's reader joins lines without separators.
         std::ofstream archetypes(m_archetypes);
         std::ofstream scene(m_scene);
         archetypes << "[\n";
@@ -62,57 +76,111 @@ struct GeneratedScene {
     }
 };
 
-double parseSeconds(const GeneratedScene& files)
+// Freed memory stays with the allocator (see the opening comment). mallopt caps the mmap
+// threshold at 32 MiB; blocks above that are still mapped and unmapped each time.
+void keepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
+
+struct FileBytes {
+    std::string m_archetypes;
+    std::string m_scene;
+};
+
+FileBytes readBytes(const GeneratedScene& files)
+{
+    std::optional<std::string> archetypes = readWholeFile(files.m_archetypes);
+    std::optional<std::string> scene = readWholeFile(files.m_scene);
+    if (!archetypes || !scene) {
+        throw std::runtime_error("could not read the generated files");
+    }
+    return FileBytes{std::move(*archetypes), std::move(*scene)};
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double parseSeconds(const FileBytes& bytes)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (const std::string& path : {files.m_archetypes, files.m_scene}) {
-        std::ifstream in(path);
-        nlohmann::json parsed = nlohmann::json::parse(in);
+    for (const std::string* text : {&bytes.m_archetypes, &bytes.m_scene}) {
+        nlohmann::json parsed = nlohmann::json::parse(*text);
         benchmark::DoNotOptimize(parsed);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return secondsSince(start);
+}
+
+void peakMemoryCounter(benchmark::State& state)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_ParseOnly(benchmark::State& state)
 {
+    keepFreedMemory();
     const GeneratedScene files(static_cast<int>(state.range(0)));
+    const FileBytes bytes = readBytes(files);
+    parseSeconds(bytes);
+    double parseTotal = 0.0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(parseSeconds(files));
+        const double parse = parseSeconds(bytes);
+        state.SetIterationTime(parse);
+        parseTotal += parse;
     }
     state.counters["entities_per_second"] =
         benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    if (state.iterations() > 0) {
+        state.counters["us_per_entity"] =
+            parseTotal / static_cast<double>(state.iterations()) / static_cast<double>(state.range(0)) * 1e6;
+    }
+}
+
+// One whole load as the game does it: a fresh entity store and manager, the archetype file,
+// then the scene. The teardown is not timed.
+double loadSeconds(const GeneratedScene& files, int entities)
+{
+    auto entityManager = std::make_shared<Core::EntityManager>();
+    addDataModelContainers(*entityManager);
+    auto archetypes = std::make_shared<ArchetypeManager>();
+    registerDataModelRecords(*archetypes, entityManager);
+
+    const auto start = std::chrono::steady_clock::now();
+    archetypes->loadArchetypeFile(files.m_archetypes);
+    std::shared_ptr<Scene> scene = archetypes->loadScene(archetypes, files.m_scene, "scene.json", false);
+    const double seconds = secondsSince(start);
+
+    if (scene->m_objects.size() != static_cast<std::size_t>(entities)) {
+        throw std::runtime_error("the scene lost entities");
+    }
+    scene.reset();
+    archetypes->shutdown();
+    return seconds;
 }
 
 void BM_LoadScene(benchmark::State& state)
 {
+    keepFreedMemory();
     const int entities = static_cast<int>(state.range(0));
     const GeneratedScene files(entities);
-    double parse = 1e30;
+    const FileBytes bytes = readBytes(files);
+
+    const double firstLoad = loadSeconds(files, entities);
+    double parse = std::numeric_limits<double>::infinity();
     for (int attempt = 0; attempt < 3; ++attempt) {
-        parse = std::min(parse, parseSeconds(files));
+        parse = std::min(parse, parseSeconds(bytes));
     }
 
     double loadTotal = 0.0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto entityManager = std::make_shared<Core::EntityManager>();
-        addDataModelContainers(*entityManager);
-        auto archetypes = std::make_shared<ArchetypeManager>();
-        registerDataModelRecords(*archetypes, entityManager);
-        state.ResumeTiming();
-
-        const auto start = std::chrono::steady_clock::now();
-        archetypes->loadArchetypeFile(files.m_archetypes);
-        std::shared_ptr<Scene> scene = archetypes->loadScene(archetypes, files.m_scene, "scene.json", false);
-        loadTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-        state.PauseTiming();
-        if (scene->m_objects.size() != static_cast<std::size_t>(entities)) {
-            state.SkipWithError("the scene lost entities");
-        }
-        scene.reset();
-        archetypes->shutdown();
-        state.ResumeTiming();
+        const double load = loadSeconds(files, entities);
+        state.SetIterationTime(load);
+        loadTotal += load;
     }
     state.counters["entities_per_second"] =
         benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsIterationInvariantRate);
@@ -120,15 +188,16 @@ void BM_LoadScene(benchmark::State& state)
         const double load = loadTotal / static_cast<double>(state.iterations());
         state.counters["load_over_parse"] = load / parse;
         state.counters["us_per_entity"] = load / static_cast<double>(entities) * 1e6;
+        state.counters["parse_ms"] = parse * 1e3;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["first_load_ms"] = firstLoad * 1e3;
+    peakMemoryCounter(state);
 }
 
-BENCHMARK(BM_ParseOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-// A million entities: one load is enough to time and to see the memory it takes.
-BENCHMARK(BM_LoadScene)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A million entities: one timed load after the warm-up is enough to time and to see the
+// memory it takes.
+BENCHMARK(BM_LoadScene)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -27,6 +28,43 @@ nlohmann::json loadJsonFile(const std::string& path);
 // As loadJsonFile, for callers that cannot go on without the file: one that
 // cannot be opened throws std::runtime_error "<path> failed to open".
 nlohmann::json loadJsonFileOrThrow(const std::string& path);
+
+// Files larger than this are read block by block, twice, instead of into one block of
+// memory of their size (see JsonFileElements).
+constexpr std::size_t jsonFileReadWholeLimit = 32 * 1024 * 1024;
+
+// The values that iterating a parsed file gives (an array's elements, an object's values in
+// key order, nothing for null, a scalar once as itself), read with loadJsonFileOrThrow's
+// errors, raised before any value is visited. A file whose top level is an array is never
+// held parsed as a whole: after a first pass over the text has found it well formed and not
+// too deep, each element is parsed, visited and dropped in turn, which spares large files
+// the memory of the whole tree and the time of building and freeing it. Such a file larger
+// than largestReadWhole is not held as text either: each pass reads it block by block (a
+// fresh block of memory that large costs more to touch than the second reading of the file).
+// A file changed between the two passes may then fail in the second, after some values were
+// visited.
+class JsonFileElements {
+public:
+    explicit JsonFileElements(const std::string& path, std::size_t largestReadWhole = jsonFileReadWholeLimit);
+
+    // How many values forEach visits.
+    std::size_t size() const { return m_size; }
+    // Visits every value in order; an exception from visit ends the walk and goes on.
+    void forEach(const std::function<void(const nlohmann::json&)>& visit) const;
+
+private:
+    template <class Iterator>
+    std::size_t checkArray(Iterator begin, Iterator end) const;
+
+    std::string m_path;
+    // A top-level array is read element by element from its text in memory or from the file
+    // itself; any other file is kept parsed.
+    bool m_inMemory = false;
+    bool m_byBlocks = false;
+    std::string m_arrayText;
+    nlohmann::json m_parsed;
+    std::size_t m_size = 0;
+};
 
 // Throws std::runtime_error "<source>: JSON data is nested deeper than 256
 // levels" when the value nests deeper than maxJsonDepth. Walks without

@@ -6,6 +6,11 @@
 #include <optional>
 #include <vector>
 
+// The two channels the game names: the game clock, which stands still while the game is
+// paused, and the interface clock, which never does.
+constexpr unsigned long long gameChannel = 0;
+constexpr unsigned long long interfaceChannel = 1;
+
 // A channel's scale; empty for a channel below one in use that was never asked for or set.
 using TimeChannel = std::optional<double>;
 

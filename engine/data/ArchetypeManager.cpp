@@ -43,6 +43,15 @@ void archetypeOfOtherType(const std::string& name, const std::string& typeName)
 
 } // namespace ArchetypeErrors
 
+namespace {
+
+// How many elements of an archetype file are read before the archetype map is sized for the
+// rest, and the most entries per element it is sized for.
+constexpr std::size_t entriesSizingSample = 256;
+constexpr std::size_t maxSizedEntriesPerElement = 16;
+
+} // namespace
+
 LoadInterrupted::LoadInterrupted() : std::runtime_error("Load interrupted by a stop request") {}
 
 // Marks an archetype as being made for the length of its make, and refuses the make when the
@@ -50,29 +59,53 @@ LoadInterrupted::LoadInterrupted() : std::runtime_error("Load interrupted by a s
 // the scope, also by an exception, unmarks it.
 class ArchetypeManager::MakingGuard {
 public:
-    MakingGuard(std::vector<std::string>& making, const std::string& name) : m_making(making)
+    MakingGuard(InProgress& inProgress, const std::string& name) : m_inProgress(inProgress)
     {
-        auto first = std::find(making.begin(), making.end(), name);
-        if (first != making.end()) {
+        std::vector<std::string>& making = inProgress.m_making;
+        const auto end = making.begin() + static_cast<std::ptrdiff_t>(inProgress.m_makingDepth);
+        auto first = std::find(making.begin(), end, name);
+        if (first != end) {
             std::string chain = "Archetype cycle: ";
-            for (auto link = first; link != making.end(); ++link) {
+            for (auto link = first; link != end; ++link) {
                 chain += *link + " -> ";
             }
             throw std::runtime_error(chain + name);
         }
-        if (making.size() >= maxInstantiationDepth) {
+        if (inProgress.m_makingDepth >= maxInstantiationDepth) {
             throw std::runtime_error("Archetype " + name + " is made inside more than " +
                                      std::to_string(maxInstantiationDepth) + " other archetypes (starting from " +
                                      making.front() + ")");
         }
-        making.push_back(name);
+        // The names past the depth are kept for their storage: assigning into one reuses it,
+        // where a fresh copy of a long name would take an allocation on every make.
+        if (inProgress.m_makingDepth == making.size()) {
+            making.push_back(name);
+        } else {
+            making[inProgress.m_makingDepth] = name;
+        }
+        ++inProgress.m_makingDepth;
     }
-    ~MakingGuard() { m_making.pop_back(); }
+    ~MakingGuard() { --m_inProgress.m_makingDepth; }
     MakingGuard(const MakingGuard&) = delete;
     MakingGuard& operator=(const MakingGuard&) = delete;
 
 private:
-    std::vector<std::string>& m_making;
+    InProgress& m_inProgress;
+};
+
+// Lists a build's scene nodes as in use for the length of the build.
+class ArchetypeManager::SceneNodesGuard {
+public:
+    SceneNodesGuard(InProgress& inProgress, SceneNodesInUse& inUse) : m_inProgress(inProgress)
+    {
+        m_inProgress.m_sceneNodesInUse.push_back(&inUse);
+    }
+    ~SceneNodesGuard() { m_inProgress.m_sceneNodesInUse.pop_back(); }
+    SceneNodesGuard(const SceneNodesGuard&) = delete;
+    SceneNodesGuard& operator=(const SceneNodesGuard&) = delete;
+
+private:
+    InProgress& m_inProgress;
 };
 
 class ArchetypeManager::SceneBuildGuard {
@@ -121,12 +154,26 @@ ArchetypeInfo& ArchetypeManager::recordType(const std::string& typeName)
 void ArchetypeManager::loadArchetypeFile(std::string path)
 {
     try {
-        nlohmann::json file = loadJsonFileOrThrow(path);
+        const JsonFileElements file(path);
+        // Sized for the whole file up front, the map does not rehash its way up through every
+        // power of two (each rehash visits every entry). An element makes at least one entry
+        // and entity data one more per component, so the map is sized for one per element
+        // first, then for what the first elements made per element, capped, so that a few
+        // large elements at the start cannot ask for far more than the file holds.
+        const std::size_t entriesBefore = m_archetypes.size();
+        m_archetypes.reserve(entriesBefore + file.size());
+        std::size_t elementsRead = 0;
         // An array gives its elements, an object its values in key order, null nothing, and
         // any other value is visited once as itself (and fails as an element).
-        for (const nlohmann::json& element : file) {
+        file.forEach([&](const nlohmann::json& element) {
             readArchetype(element);
-        }
+            if (++elementsRead == entriesSizingSample && file.size() > entriesSizingSample) {
+                const std::size_t made = std::max(m_archetypes.size(), entriesBefore) - entriesBefore;
+                const std::size_t perElement =
+                    std::min((made + elementsRead - 1) / elementsRead, maxSizedEntriesPerElement);
+                m_archetypes.reserve(entriesBefore + perElement * file.size());
+            }
+        });
     } catch (const std::exception& error) {
         logError.log("Failed to read archetype file ", path, ": ", error.what());
         throw;
@@ -141,6 +188,7 @@ void ArchetypeManager::readArchetype(const nlohmann::json& element)
     const std::string name = element.at("Name").get<std::string>();
     const nlohmann::json& data = element.at("Data");
     std::any value = info.m_read(data, *this, name, info.m_context);
+    keepSceneNodes(&name);
     m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(value), typeName});
 }
 
@@ -148,6 +196,7 @@ void ArchetypeManager::addArchetype(const nlohmann::json& data, const std::strin
 {
     ArchetypeInfo& info = recordType(typeName);
     std::any value = info.m_read(data, *this, name, info.m_context);
+    keepSceneNodes(&name);
     m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(value), typeName});
 }
 
@@ -179,7 +228,7 @@ std::any ArchetypeManager::getArchetype(const std::string& name, std::any& insta
     if (type == m_types.end()) {
         throw std::out_of_range("No record type is registered under the name \"" + found->second.m_type + "\"");
     }
-    MakingGuard making(m_inProgress.m_making, name);
+    MakingGuard making(m_inProgress, name);
     // Entries and record types live in node-based maps, so a make that reads or defines other
     // archetypes does not move these.
     return type->second.m_make(found->second.m_value, *this, type->second.m_context, instanceContext);
@@ -242,13 +291,19 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
     try {
         // A scene file is read once per scene name; later loads use the stored archetype.
         if (!hasArchetype(name) && path != nullptr) {
-            addArchetype(loadJsonFileOrThrow(*path), name, "Scene");
+            readSceneFile(*path, name);
         }
-        const std::vector<SceneReadNode> nodes = getArchetypeAs<std::vector<SceneReadNode>>(name);
-        // Registered before any node is built, so nodes can refer to objects of earlier nodes.
-        m_scenes.try_emplace(name, scene);
-        for (const SceneReadNode& node : nodes) {
-            instantiateSceneNode(scene, node);
+        if (std::vector<SceneReadNode>* stored = storedSceneNodes(name)) {
+            // The checks of a make of the scene archetype, whose make would only copy the nodes.
+            pollStopRequest();
+            { MakingGuard making(m_inProgress, name); }
+            SceneNodesInUse inUse{&name, stored, stored, nullptr};
+            SceneNodesGuard reading(m_inProgress, inUse);
+            instantiateSceneNodes(scene, inUse.m_nodes);
+        } else {
+            const std::vector<SceneReadNode> nodes = getArchetypeAs<std::vector<SceneReadNode>>(name);
+            const std::vector<SceneReadNode>* read = &nodes;
+            instantiateSceneNodes(scene, read);
         }
     } catch (const std::exception& error) {
         // Leave nothing half built: a registered scene is emptied and marked unloaded, so the
@@ -265,6 +320,67 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
                      error.what());
         throw;
     }
+}
+
+void ArchetypeManager::instantiateSceneNodes(const std::shared_ptr<Scene>& scene,
+                                             const std::vector<SceneReadNode>* const& nodes)
+{
+    // Registered before any node is built, so nodes can refer to objects of earlier nodes.
+    m_scenes.try_emplace(scene->m_name, scene);
+    // Every node makes at least one object (or none, with a count of 0); counts may ask for
+    // far more than the file holds, and so do not size the map.
+    scene->m_objects.reserve(scene->m_objects.size() + nodes->size());
+    // By index through the pointer: a write to the scene archetype during a make hands the
+    // nodes over to keepSceneNodes's copy, at the same addresses.
+    for (std::size_t index = 0; index < nodes->size(); ++index) {
+        instantiateSceneNode(scene, (*nodes)[index]);
+    }
+}
+
+std::vector<SceneReadNode>* ArchetypeManager::storedSceneNodes(const std::string& name)
+{
+    auto found = m_archetypes.find(name);
+    if (found == m_archetypes.end() || found->second.m_type != "Scene" || !hasRecordType("Scene")) {
+        return nullptr;
+    }
+    return std::any_cast<std::vector<SceneReadNode>>(&found->second.m_value);
+}
+
+void ArchetypeManager::keepSceneNodes(const std::string* name)
+{
+    std::vector<SceneNodesInUse*>& inUse = m_inProgress.m_sceneNodesInUse;
+    for (SceneNodesInUse* reading : inUse) {
+        if (reading->m_kept || (name != nullptr && *reading->m_name != *name)) {
+            continue;
+        }
+        // Builds of the same scene inside one another share what was kept.
+        for (SceneNodesInUse* other : inUse) {
+            if (other->m_kept && other->m_stored == reading->m_stored) {
+                reading->m_kept = other->m_kept;
+            }
+        }
+        if (!reading->m_kept) {
+            // A swap moves the elements over without moving them in memory.
+            reading->m_kept = std::make_shared<std::vector<SceneReadNode>>();
+            reading->m_kept->swap(*reading->m_stored);
+        }
+        reading->m_nodes = reading->m_kept.get();
+    }
+}
+
+void ArchetypeManager::readSceneFile(const std::string& path, const std::string& name)
+{
+    // The manager's own record type "Scene", read node by node as the file's elements come
+    // rather than from the whole file parsed at once; the errors are the same and come in the
+    // same order (the file's, then a missing record type, then the nodes').
+    const JsonFileElements file(path);
+    recordType("Scene");
+    std::vector<SceneReadNode> nodes;
+    nodes.reserve(file.size());
+    SceneNodeReader reader(*this, name);
+    file.forEach([&](const nlohmann::json& node) { nodes.push_back(reader.read(node)); });
+    keepSceneNodes(&name);
+    m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(nodes), "Scene"});
 }
 
 void ArchetypeManager::instantiateSceneNode(std::shared_ptr<Scene> scene, const SceneReadNode& node)
@@ -320,6 +436,7 @@ void ArchetypeManager::clearScenes()
 void ArchetypeManager::shutdown()
 {
     clearScenes();
+    keepSceneNodes(nullptr);
     // Moved out first: the registrations' contexts may hold the last reference to systems
     // whose destructors reach back into this manager.
     auto archetypes = std::move(m_archetypes);

@@ -139,6 +139,17 @@ public:
     std::any m_context;
 
 private:
+    // A build reads the nodes stored in the scene's archetype where they are, without a copy.
+    // A write through the manager that replaces or drops that archetype first moves the nodes
+    // into m_kept (keepSceneNodes), where the build goes on reading them; so the build sees the
+    // nodes it started with, as it would from a copy. The archetype map must not be changed
+    // directly, past the manager, during a scene build.
+    struct SceneNodesInUse {
+        const std::string* m_name;
+        std::vector<SceneReadNode>* m_stored;
+        const std::vector<SceneReadNode>* m_nodes;
+        std::shared_ptr<std::vector<SceneReadNode>> m_kept;
+    };
     // What the calls in progress are doing. It belongs to those calls, so a copy of the manager
     // starts with none.
     struct InProgress {
@@ -146,17 +157,30 @@ private:
         InProgress(const InProgress&) {}
         InProgress& operator=(const InProgress&) { return *this; }
 
-        // Archetypes being made, outermost first: making one of them again is a cycle.
+        // Archetypes being made, outermost first, are the first m_makingDepth names: making one
+        // of them again is a cycle.
         std::vector<std::string> m_making;
+        std::size_t m_makingDepth = 0;
         // Scene builds under way (a make may load another scene), and the instances they made.
         std::size_t m_sceneBuilds = 0;
         std::size_t m_sceneInstances = 0;
+        // The scene nodes the builds under way read in place, innermost last.
+        std::vector<SceneNodesInUse*> m_sceneNodesInUse;
     };
     class MakingGuard;
     class SceneBuildGuard;
+    class SceneNodesGuard;
 
     void pollStopRequest();
     ArchetypeInfo& recordType(const std::string& typeName);
+    // Reads a scene file into the archetype of the scene's name, as the record type "Scene".
+    void readSceneFile(const std::string& path, const std::string& name);
+    // The nodes stored in a "Scene" archetype of that name, or null when there are none.
+    std::vector<SceneReadNode>* storedSceneNodes(const std::string& name);
+    // Hands the stored nodes of the scenes of that name (of all scenes, for null) that builds
+    // are reading over to those builds, before the archetype is replaced or dropped.
+    void keepSceneNodes(const std::string* name);
+    void instantiateSceneNodes(const std::shared_ptr<Scene>& scene, const std::vector<SceneReadNode>* const& nodes);
     // Steps shared by loadScene and reloadScene once the scene object exists.
     void buildScene(const std::shared_ptr<Scene>& scene, const std::string* path);
 

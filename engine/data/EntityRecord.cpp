@@ -6,6 +6,7 @@
 
 #include <any>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,9 @@ ReadEntityObj readEntity(const nlohmann::json& data, ArchetypeManager& manager, 
                          std::shared_ptr<Core::EntityManager>&)
 {
     ReadEntityObj result;
+    if (data.is_object()) {
+        result.m_components.reserve(data.size());
+    }
     // Iterating with key() rejects every non-object (invalid_iterator 207) except null and
     // the empty array, which give no components. Object keys come sorted byte-wise.
     for (auto component = data.begin(); component != data.end(); ++component) {
@@ -57,19 +61,19 @@ ReadEntityObj readEntity(const nlohmann::json& data, ArchetypeManager& manager, 
         }
         const nlohmann::json& value = component.value();
         if (value.is_object() && value.contains("ArchetypeName")) {
-            const std::string archetype = value["ArchetypeName"].get<std::string>();
+            std::string archetype = value["ArchetypeName"].get<std::string>();
             if (!manager.hasArchetype(archetype)) {
                 if (!value.contains("Data")) {
                     throw std::runtime_error(missingDataText(archetype));
                 }
                 manager.addArchetype(value["Data"], archetype, typeName);
             }
-            result.m_components.push_back(archetype);
+            result.m_components.push_back(std::move(archetype));
             continue;
         }
-        const std::string archetype = name + " - " + key;
+        std::string archetype = name + " - " + key;
         manager.addArchetype(value, archetype, typeName);
-        result.m_components.push_back(archetype);
+        result.m_components.push_back(std::move(archetype));
     }
     return result;
 }

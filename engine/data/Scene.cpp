@@ -56,44 +56,51 @@ std::uint32_t readCount(const nlohmann::json& node)
 
 } // namespace
 
+SceneNodeReader::SceneNodeReader(ArchetypeManager& manager, const std::string& name) : m_manager(manager), m_name(name)
+{
+}
+
+SceneReadNode SceneNodeReader::read(const nlohmann::json& node)
+{
+    SceneReadNode result;
+    if (node.is_object() && node.contains("Transform")) {
+        for (const nlohmann::json& listed : node["Transform"]) {
+            // Read from a copy: indexing a null entry turns it into an object, and a missing
+            // "Type" then reads as null, without touching the caller's data.
+            nlohmann::json entry = listed;
+            const std::string type = entry["Type"].get<std::string>();
+            auto transform = m_manager.m_transforms.find(type);
+            if (transform == m_manager.m_transforms.end()) {
+                throw std::runtime_error("Couldn't find archetype " + type);
+            }
+            const nlohmann::json transformData = entry.contains("Data") ? entry["Data"] : nlohmann::json();
+            unsigned& seen = m_transformsOfType[type];
+            std::string readName = "Transform - " + type + " - " + m_name;
+            if (seen > 0) {
+                readName += " (" + std::to_string(seen) + ")";
+            }
+            ++seen;
+            ArchetypeTransformData& transformType = transform->second;
+            result.m_transforms.push_back(SceneNodeTransform{
+                transformType.m_read(transformData, m_manager, readName, transformType.m_context), type});
+        }
+    }
+    if (node.is_object() && node.contains("Count")) {
+        result.m_count = readCount(node);
+    }
+    result.m_name = node.at("Name").get<std::string>();
+    result.m_archetype = node.at("Archetype").get<std::string>();
+    return result;
+}
+
 std::vector<SceneReadNode> readSceneNodes(const nlohmann::json& data, ArchetypeManager& manager,
                                           const std::string& name, std::monostate&)
 {
     std::vector<SceneReadNode> nodes;
-    // Transform data is read under "Transform - <type> - <name>"; inline AddToEntity data turns
-    // that name into archetype names. A second transform of the same type in this list gets a
-    // suffix, so its archetypes never silently replace the first one's.
-    std::unordered_map<std::string, unsigned> transformsOfType;
+    nodes.reserve(data.size());
+    SceneNodeReader reader(manager, name);
     for (const nlohmann::json& node : data) {
-        SceneReadNode read;
-        if (node.is_object() && node.contains("Transform")) {
-            for (const nlohmann::json& listed : node["Transform"]) {
-                // Read from a copy: indexing a null entry turns it into an object, and a missing
-                // "Type" then reads as null, without touching the caller's data.
-                nlohmann::json entry = listed;
-                const std::string type = entry["Type"].get<std::string>();
-                auto transform = manager.m_transforms.find(type);
-                if (transform == manager.m_transforms.end()) {
-                    throw std::runtime_error("Couldn't find archetype " + type);
-                }
-                const nlohmann::json transformData = entry.contains("Data") ? entry["Data"] : nlohmann::json();
-                unsigned& seen = transformsOfType[type];
-                std::string readName = "Transform - " + type + " - " + name;
-                if (seen > 0) {
-                    readName += " (" + std::to_string(seen) + ")";
-                }
-                ++seen;
-                ArchetypeTransformData& transformType = transform->second;
-                read.m_transforms.push_back(SceneNodeTransform{
-                    transformType.m_read(transformData, manager, readName, transformType.m_context), type});
-            }
-        }
-        if (node.is_object() && node.contains("Count")) {
-            read.m_count = readCount(node);
-        }
-        read.m_name = node.at("Name").get<std::string>();
-        read.m_archetype = node.at("Archetype").get<std::string>();
-        nodes.push_back(std::move(read));
+        nodes.push_back(reader.read(node));
     }
     return nodes;
 }

@@ -60,6 +60,21 @@ public:
     std::unordered_map<std::string, std::any> m_objects;
 };
 
+// Reads the nodes of one scene file (or child list) one at a time, in order. Transform data
+// is read under "Transform - <type> - <name>"; inline AddToEntity data turns that name into
+// archetype names. A second transform of the same type in the list gets a suffix, so its
+// archetypes never silently replace the first one's.
+class SceneNodeReader {
+public:
+    SceneNodeReader(ArchetypeManager& manager, const std::string& name);
+    SceneReadNode read(const nlohmann::json& node);
+
+private:
+    ArchetypeManager& m_manager;
+    const std::string& m_name;
+    std::unordered_map<std::string, unsigned> m_transformsOfType;
+};
+
 // The record type "Scene", which the manager registers itself. readSceneNodes is also
 // the reader of the child list of "C: Child".
 std::vector<SceneReadNode> readSceneNodes(const nlohmann::json& data, ArchetypeManager& manager,

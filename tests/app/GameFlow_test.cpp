@@ -98,7 +98,7 @@ protected:
     int thermometerResets = 0;
 };
 
-const SceneSet start{Scenes::startScreen};
+const SceneSet atStart{Scenes::startScreen};
 const SceneSet select{Scenes::levelSelect};
 const SceneSet levelOne{Scenes::levelOne, Scenes::levelOneBackground};
 const SceneSet levelTwo{Scenes::levelTwo, Scenes::levelTwoBackground};
@@ -117,39 +117,39 @@ TEST_F(GameFlowTest, EachActionLeavesTheScenesOfTheScreenItLeadsTo) {
         SceneSet to;
     };
     const std::vector<Case> cases = {
-        {start, {"LoadGameplaySceneFromStart"}, levelOne},
-        {with(start, Scenes::options), {"LoadGameplaySceneFromStart"}, levelOne},
-        {with(start, Scenes::options), {"LoadLevelSelectScene"}, select},
+        {atStart, {"LoadGameplaySceneFromStart"}, levelOne},
+        {with(atStart, Scenes::options), {"LoadGameplaySceneFromStart"}, levelOne},
+        {with(atStart, Scenes::options), {"LoadLevelSelectScene"}, select},
         {select, {"LoadLevelOneFromSelect"}, levelOne},
         {select, {"LoadLevelTwoFromSelect"}, levelTwo},
         {select, {"LoadLevelThreeFromSelect"}, levelThree},
-        {select, {"ReturnFromSelect"}, start},
-        {start, {"OptionsMenu"}, with(start, Scenes::options)},
-        {with(start, Scenes::options), {"OptionsMenuDeselect"}, start},
-        {start, {"LoadHowToPlay"}, with(start, Scenes::howToPlay)},
-        {with(start, Scenes::howToPlay), {"CloseHowToPlay"}, start},
-        {start, {"Credits"}, with(start, Scenes::credits)},
-        {with(start, Scenes::credits), {"CloseCredits"}, start},
-        {start, {"MascotSpawn"}, with(start, Scenes::mascot)},
-        {with(start, Scenes::mascot), {"MascotDestroy"}, start},
+        {select, {"ReturnFromSelect"}, atStart},
+        {atStart, {"OptionsMenu"}, with(atStart, Scenes::options)},
+        {with(atStart, Scenes::options), {"OptionsMenuDeselect"}, atStart},
+        {atStart, {"LoadHowToPlay"}, with(atStart, Scenes::howToPlay)},
+        {with(atStart, Scenes::howToPlay), {"CloseHowToPlay"}, atStart},
+        {atStart, {"Credits"}, with(atStart, Scenes::credits)},
+        {with(atStart, Scenes::credits), {"CloseCredits"}, atStart},
+        {atStart, {"MascotSpawn"}, with(atStart, Scenes::mascot)},
+        {with(atStart, Scenes::mascot), {"MascotDestroy"}, atStart},
         {{}, {"LoadGameplayScene"}, levelOne},
         // Every level ends on the review board and the end screen, its background gone.
         {levelOne, {"LoadEndScreen"}, endScreen},
         {levelTwo, {"LoadEndScreen"}, endScreen},
         {levelThree, {"LoadEndScreen"}, endScreen},
         // The next level follows the level just played, wherever it was started from.
-        {start, {"LoadGameplaySceneFromStart", "LoadEndScreen", "NextLevel"}, levelTwo},
+        {atStart, {"LoadGameplaySceneFromStart", "LoadEndScreen", "NextLevel"}, levelTwo},
         {select, {"LoadLevelOneFromSelect", "LoadEndScreen", "NextLevel"}, levelTwo},
         {select, {"LoadLevelTwoFromSelect", "LoadEndScreen", "NextLevel"}, levelThree},
-        {select, {"LoadLevelThreeFromSelect", "LoadEndScreen", "NextLevel"}, start},
-        {start, {"LoadGameplaySceneFromStart", "LoadEndScreen", "NextLevel", "LoadEndScreen", "NextLevel"}, levelThree},
-        {select, {"LoadLevelTwoFromSelect", "LoadEndScreen", "LoadStart"}, start},
+        {select, {"LoadLevelThreeFromSelect", "LoadEndScreen", "NextLevel"}, atStart},
+        {atStart, {"LoadGameplaySceneFromStart", "LoadEndScreen", "NextLevel", "LoadEndScreen", "NextLevel"}, levelThree},
+        {select, {"LoadLevelTwoFromSelect", "LoadEndScreen", "LoadStart"}, atStart},
         // Straight to level 2 from an end screen: the board goes with the end screen.
         {select, {"LoadLevelOneFromSelect", "LoadEndScreen", "LoadGameplaySceneFromEnd"}, levelTwo},
         {select, {"LoadLevelOneFromSelect", "LoadEndScreen", "LoadGameplaySceneFromEnd", "LoadEndScreen", "NextLevel"},
          levelThree},
         // From the pause menu to the start screen: no level and no background stays.
-        {levelTwo, {"PauseUnpause", "ToMainMenu"}, start},
+        {levelTwo, {"PauseUnpause", "ToMainMenu"}, atStart},
         {levelOne, {"PauseUnpause"}, with(levelOne, Scenes::pauseMenu)},
         {levelOne, {"LoadGame", "OptionsMenu", "PauseUnpause"}, levelOne},
     };
@@ -166,9 +166,9 @@ TEST_F(GameFlowTest, EachActionLeavesTheScenesOfTheScreenItLeadsTo) {
 }
 
 TEST_F(GameFlowTest, NextLevelTakesLevelsOneTwoThreeThenTheStartScreenAndEveryStepIsLogged) {
-    show(start);
+    show(atStart);
     invoke("LoadGameplaySceneFromStart");
-    const SceneSet expected[] = {levelTwo, levelThree, start};
+    const SceneSet expected[] = {levelTwo, levelThree, atStart};
     for (const SceneSet& next : expected) {
         invoke("LoadEndScreen");
         invoke("NextLevel");
@@ -209,7 +209,7 @@ TEST_F(GameFlowTest, APauseNeedsALevelInPlayAndStopsOnlyTheGameClock) {
         {levelOne, 1, true},
         {levelThree, 3, true},
         {levelOne, 0, false},  // the level's countdown has not begun
-        {start, 3, false},     // a level was played before; the menus do not pause
+        {atStart, 3, false},     // a level was played before; the menus do not pause
         {endScreen, 3, false},
     };
     for (const Case& each : cases) {
@@ -246,7 +246,7 @@ TEST_F(GameFlowTest, BackResumesAndTheMainMenuLeavesTheGameUnpaused) {
     invoke("OptionsMenu");
     invoke("ToMainMenu");
     EXPECT_FALSE(pause->paused);
-    EXPECT_EQ(loaded(), start);
+    EXPECT_EQ(loaded(), atStart);
     EXPECT_EQ(score->score, 0.0f);
     // The next level pauses at the first Back.
     invoke("LoadGameplaySceneFromStart");
@@ -314,7 +314,7 @@ TEST_F(GameFlowTest, TheLogoScreenFadesItsTwoLogosAndGivesWayToTheStartScreen) {
     EXPECT_NEAR(alpha("Logo1"), 0.0f, 1e-5f);
     for (int i = 0; i < 10 && pause->logoActive; ++i) pause->baseSystemUpdate();
     EXPECT_FALSE(pause->logoActive);
-    EXPECT_EQ(loaded(), start);
+    EXPECT_EQ(loaded(), atStart);
 
     // Skipped by Space.
     scenes->unload(Scenes::startScreen);
@@ -323,7 +323,7 @@ TEST_F(GameFlowTest, TheLogoScreenFadesItsTwoLogosAndGivesWayToTheStartScreen) {
     pause->logoRemaining = 10.0f;
     pressKeys({MenuTest::Keys::space});
     pause->baseSystemUpdate();
-    EXPECT_EQ(loaded(), start);
+    EXPECT_EQ(loaded(), atStart);
 }
 
 TEST_F(GameFlowTest, EachTransitionOverlayFadesOnItsOwnTimer) {

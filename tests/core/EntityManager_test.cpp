@@ -10,19 +10,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tests/core/TestComponents.h"
+
 namespace {
 
 using Core::EntityId;
 using Core::EntityManager;
 
-struct Position {
-    float m_x = 0.0f;
-};
-
-// Holds owning handles of other entities, as a parent's child list does.
-struct Children {
-    std::vector<std::shared_ptr<Core::EntityHandle>> m_entities;
-};
+using CoreTestComponents::Children;
+using CoreTestComponents::Position;
 
 std::vector<EntityId> aliveIds(const EntityManager& manager)
 {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -318,4 +320,170 @@ TEST(JsonDescription, IsTheTextOfSmallValuesAndShortForAnyOther) {
         EXPECT_EQ(text.substr(text.size() - 3), "...");
         EXPECT_NO_THROW(json(text).dump());
     }
+}
+
+namespace {
+
+// The value with the kind of every number spelt out, which == and dump() do not tell apart
+// (5 read as unsigned or as signed).
+std::string typedText(const json& value) {
+    if (value.is_array()) {
+        std::string text = "[";
+        for (const json& element : value) {
+            text += typedText(element) + ",";
+        }
+        return text + "]";
+    }
+    if (value.is_object()) {
+        std::string text = "{";
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            text += json(member.key()).dump() + ":" + typedText(member.value()) + ",";
+        }
+        return text + "}";
+    }
+    return std::to_string(static_cast<int>(value.type())) + "'" + value.dump();
+}
+
+template <class Read>
+std::string outcomeOf(const Read& read) {
+    std::string outcome;
+    try {
+        read(outcome);
+    } catch (const json::exception& error) {
+        return outcome + "library error " + std::to_string(error.id) + ": " + error.what();
+    } catch (const std::exception& error) {
+        return outcome + "error: " + error.what();
+    }
+    return outcome;
+}
+
+// What the values of a file are when it is parsed whole, and when read element by element.
+std::string parsedWhole(const std::string& path) {
+    return outcomeOf([&](std::string& outcome) {
+        const json whole = loadJsonFileOrThrow(path);
+        outcome = std::to_string(whole.size()) + " values\n";
+        for (const json& element : whole) {
+            outcome += typedText(element) + "\n";
+        }
+    });
+}
+
+std::string readByElements(const std::string& path, std::size_t largestReadWhole = jsonFileReadWholeLimit) {
+    return outcomeOf([&](std::string& outcome) {
+        const JsonFileElements file(path, largestReadWhole);
+        outcome = std::to_string(file.size()) + " values\n";
+        file.forEach([&](const json& element) { outcome += typedText(element) + "\n"; });
+    });
+}
+
+// A random value of every kind: repeated keys, numbers of each kind and at their limits,
+// escapes, nesting up to a few levels.
+std::string randomJson(std::mt19937& random, int levels) {
+    const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    const char* scalars[] = {"0", "-0", "7", "-12", "18446744073709551615", "9223372036854775807",
+                             "-9223372036854775808", "18446744073709551616", "2.5", "-1e-7", "1E+2", "0.0",
+                             "true", "false", "null", "\"\"", "\"a\\u00e9\\n\\\"b\"", "\"\\uD83D\\uDE00\"",
+                             "\"Name\""};
+    const char* spaces[] = {"", " ", "\n", "\r\n\t "};
+    const int kind = levels > 0 ? pick(4) : 0;
+    if (kind < 2) {
+        return scalars[pick(static_cast<int>(std::size(scalars)))];
+    }
+    const int count = pick(4);
+    std::string text = kind == 2 ? "[" : "{";
+    for (int index = 0; index < count; ++index) {
+        text += index > 0 ? "," : "";
+        text += spaces[pick(4)];
+        if (kind == 3) {
+            const char* keys[] = {"\"a\"", "\"b\"", "\"Data\"", "\"\""};
+            text += std::string(keys[pick(4)]) + spaces[pick(4)] + ":";
+        }
+        text += randomJson(random, levels - 1) + spaces[pick(4)];
+    }
+    return text + (kind == 2 ? "]" : "}");
+}
+
+// A text spoilt in one place: cut short, a character dropped, or one put in.
+std::string spoilt(std::mt19937& random, std::string text) {
+    const char inserted[] = {',', ':', '[', ']', '{', '}', '"', '1', 'x', ' ', '\\', '-', '.', 'e'};
+    const std::size_t at = random() % (text.size() + 1);
+    switch (random() % 3) {
+    case 0:
+        return text.substr(0, at);
+    case 1:
+        return at < text.size() ? text.erase(at, 1) : text;
+    default:
+        return text.insert(at, 1, inserted[random() % std::size(inserted)]);
+    }
+}
+
+}  // namespace
+
+// Files whose top is an array are read element by element without being parsed whole, from
+// their text in memory or block by block from the file; they give the same values in the
+// same order, and the same error before any value, as a parse.
+TEST_F(LoadJsonFileTest, ElementByElementReadingGivesWhatTheWholeParseGives) {
+    std::vector<std::string> texts = {
+        "[]",
+        " \r\n[1, -2, 18446744073709551615, 2.5, -0.0, 1e5, \"x\\u00e9\", true, false, null]",
+        R"([{"a": 1, "a": [2], "b": {"c": null}}, [[], {}], {"a": 2, "a": 1}])",
+        "\xEF\xBB\xBF [ {\"Name\": \"A\"} ]",
+        R"({"b": [1], "a": {"x": 2}})",
+        "null",
+        "5",
+        "\"text\"",
+        nested(maxJsonDepth, "1"),
+        "[" + nested(maxJsonDepth - 1, "{}") + ", 3]",
+        // Refused: syntax, number range, depth, and a syntax error after a deep part (the
+        // syntax error is the one reported, as a parse reports it first).
+        "[1, 2",
+        "[1,]",
+        "[1] 2",
+        "[1e400]",
+        "[\"\\uD800\"]",
+        "[tru]",
+        "",
+        "   ",
+        "[ // note\n 1]",
+        nested(maxJsonDepth + 1),
+        "[1, " + nested(maxJsonDepth) + ", 2]",
+        "[" + nested(maxJsonDepth) + ", }",
+        nested(300000),
+    };
+    // Longer than a block of the file reader: values and errors across the blocks' seams.
+    std::string large = "[";
+    for (int index = 0; index < 20000; ++index) {
+        large += std::to_string(index * 7) + ", \"" + std::string(static_cast<std::size_t>(index % 13), 'x') + "\", ";
+    }
+    texts.push_back(large + "{\"end\": true}]");
+    texts.push_back(large + "{\"end\": tru]");
+    std::mt19937 random(1234);
+    for (int index = 0; index < 300; ++index) {
+        const std::string text = "[" + randomJson(random, 4) + ", " + randomJson(random, 4) + "]";
+        texts.push_back(text);
+        texts.push_back(spoilt(random, text));
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 200));
+        const std::string path = m_directory.write("case.json", text).string();
+        const std::string expected = parsedWhole(path);
+        EXPECT_EQ(readByElements(path), expected);
+        EXPECT_EQ(readByElements(path, 0), expected) << "read block by block";
+    }
+    EXPECT_EQ(readByElements("missing.json"), "error: missing.json failed to open");
+    EXPECT_EQ(readByElements("missing.json", 0), "error: missing.json failed to open");
+}
+
+TEST_F(LoadJsonFileTest, ElementByElementReadingStopsAtTheFirstFailingVisit) {
+    m_directory.write("three.json", "[1, {\"a\": 2}, 3]");
+    const JsonFileElements file("three.json");
+    std::vector<json> seen;
+    EXPECT_THROW(file.forEach([&](const json& element) {
+        seen.push_back(element);
+        if (element.is_object()) {
+            throw std::runtime_error("stop");
+        }
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, (std::vector<json>{json(1), json::parse(R"({"a": 2})")}));
 }

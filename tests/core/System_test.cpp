@@ -6,22 +6,19 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/core/TestComponents.h"
+
 namespace {
 
 using Core::EntityId;
 using Core::EntityManager;
 using Core::SystemStatus;
 
-struct Position {
-    float m_x = 0.0f;
-};
+using CoreTestComponents::Children;
+using CoreTestComponents::Position;
 
 struct Velocity {
     float m_dx = 0.0f;
-};
-
-struct Children {
-    std::vector<std::shared_ptr<Core::EntityHandle>> m_entities;
 };
 
 class MoveSystem : public Core::System<Position, Velocity> {

@@ -247,3 +247,74 @@ TEST_F(SceneTest, AStopRequestInterruptsALongLoadAndLeavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A node as a line of text: every field, and each transform's type.
+std::string describeNodes(const std::vector<SceneReadNode>& nodes)
+{
+    std::string text;
+    for (const SceneReadNode& node : nodes) {
+        text += node.m_name + " | " + node.m_archetype + " | " + std::to_string(node.m_count);
+        for (const SceneNodeTransform& transform : node.m_transforms) {
+            text += " | " + transform.m_type;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+// A scene file is read node by node as the file's elements come; the stored nodes are the
+// ones the record type "Scene" reads from the whole file parsed at once.
+TEST_F(SceneTest, AFileReadNodeByNodeGivesTheNodesOfTheWholeParse)
+{
+    for (const char* fixture : {"room.json", "hall.json"}) {
+        SCOPED_TRACE(fixture);
+        loadScene(fixture, fixture);
+        const auto* stored = m_archetypes->findArchetype<std::vector<SceneReadNode>>(fixture);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(m_archetypes->m_archetypes.at(fixture).m_type, "Scene");
+
+        m_archetypes->addArchetype(loadJsonFileOrThrow(DataTest::fixturePath(fixture)), "whole parse", "Scene");
+        const auto* whole = m_archetypes->findArchetype<std::vector<SceneReadNode>>("whole parse");
+        ASSERT_NE(whole, nullptr);
+        EXPECT_FALSE(whole->empty());
+        EXPECT_EQ(describeNodes(*stored), describeNodes(*whole));
+    }
+}
+
+// A scene build reads the stored nodes in place. A make that redefines the scene's archetype
+// midway leaves the build with the nodes it started with, as a copy taken at the start would.
+TEST_F(SceneTest, RedefiningTheSceneDuringItsBuildLeavesTheBuildWithItsNodes)
+{
+    m_archetypes->registerType(
+        "Rewriter", archetypeInfoBuilder<std::string, int>(
+                        [](const nlohmann::json& data, ArchetypeManager&, const std::string&, std::monostate&) {
+                            return data.get<std::string>();
+                        },
+                        writeNothing<std::string>,
+                        [](const std::string& scene, ArchetypeManager& manager, std::monostate&, std::monostate&) {
+                            manager.addArchetype(nlohmann::json::parse(R"([{"Name": "Other", "Archetype": "Table"}])"),
+                                                 scene, "Scene");
+                            return 0;
+                        }));
+    m_archetypes->addArchetype("rewritten.json", "Rewrite", "Rewriter");
+    TestSupport::TempDirectory folder;
+    const std::string path = folder
+                                 .write("rewritten.json", R"([{"Name": "First", "Archetype": "Rewrite"},
+                                                              {"Name": "Second", "Archetype": "Table", "Count": 2},
+                                                              {"Name": "Third", "Archetype": "Table"}])")
+                                 .string();
+    std::shared_ptr<Scene> scene = m_archetypes->loadScene(m_archetypes, path, "rewritten.json", false);
+    for (const char* name : {"First", "Second", "Second (1)", "Third"}) {
+        EXPECT_EQ(scene->m_objects.count(name), 1u) << name;
+    }
+    EXPECT_EQ(scene->m_objects.count("Other"), 0u);
+
+    // The redefinition stays for the next build.
+    scene = m_archetypes->reloadScene(m_archetypes, "rewritten.json", true);
+    EXPECT_EQ(scene->m_objects.size(), 1u);
+    EXPECT_EQ(scene->m_objects.count("Other"), 1u);
+}

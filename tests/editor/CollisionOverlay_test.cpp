@@ -3,6 +3,8 @@
 // disabled colliders included, nothing while switched off; broken data leaves it off.
 #include <gtest/gtest.h>
 
+#include <glm/vec3.hpp>
+
 #include "tests/editor/EditorTestFixture.h"
 #include "tests/support/TempDirectory.h"
 

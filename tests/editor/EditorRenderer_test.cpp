@@ -3,6 +3,8 @@
 // the batches a material hands to the shared buffer.
 #include <gtest/gtest.h>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/SubTexture.h"
 #include "engine/services/gl/RandomComponent.h"
 #include "tests/editor/EditorTestFixture.h"

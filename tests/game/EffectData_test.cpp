@@ -10,6 +10,7 @@
 #include "engine/data/EntityRecord.h"
 #include "engine/services/gl/GraphicsRecords.h"
 #include "engine/services/gl/GraphicsSystem.h"
+#include "tests/support/SourcePath.h"
 
 #include <filesystem>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string sourcePath(const std::string& relative) { return std::string(TAVORA_SOURCE_DIR) + "/" + relative; }
+using TestSupport::sourcePath;
 
 class EffectData : public EffectsTest::EffectsWorld {
 protected:

@@ -51,13 +51,14 @@
 #include "game/SeatComponent.h"
 #include "game/ThermometerDisplayUiSystem.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/support/SourcePath.h"
 
 namespace {
 
 using nlohmann::json;
 using GameTest::HandlePointer;
 
-std::string sourcePath(const std::string& relative) { return std::string(TAVORA_SOURCE_DIR) + "/" + relative; }
+using TestSupport::sourcePath;
 
 json sourceJson(const std::string& relative) { return loadJsonFileOrThrow(sourcePath(relative)); }
 

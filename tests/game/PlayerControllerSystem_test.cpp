@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/Logger.h"
 #include "engine/services/gl/ScreenShakeSystem.h"
 #include "engine/services/physics/ColliderSystem.h"

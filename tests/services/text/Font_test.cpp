@@ -11,12 +11,10 @@
 
 #include "engine/core/FileReading.h"
 #include "engine/core/Logger.h"
+#include "tests/services/text/GameFont.h"
 #include "tests/support/TempDirectory.h"
 
 namespace {
-
-// The file the build copies to Assets/Fonts/GameFont-Regular.ttf.
-const char* const gameFontSource = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 
 std::uint32_t read32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;

@@ -8,12 +8,10 @@
 
 #include "engine/services/text/Font.h"
 #include "engine/services/text/TextLayout.h"
+#include "tests/services/text/GameFont.h"
 #include "tests/support/TempDirectory.h"
 
 namespace {
-
-// The file the build copies to Assets/Fonts/GameFont-Regular.ttf.
-const char* const gameFontSource = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 
 class TextLayoutTest : public ::testing::Test {
 protected:

@@ -16,13 +16,13 @@
 #include "engine/services/text/TextRecords.h"
 #include "engine/services/text/TextSystem.h"
 #include "tests/services/gl/GraphicsTestScene.h"
+#include "tests/services/text/GameFont.h"
 #include "tests/support/TempDirectory.h"
 
 namespace {
 
 using nlohmann::json;
 
-const char* const gameFontSource = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 constexpr int textLayer = 4;
 
 // What the drawn frame shows: how many pixels are lit and where they lie.
