@@ -7,7 +7,8 @@
 //   BM_Frames/N/T: whole frames (build, upload, draw, present) of N sprites 9 pixels wide,
 //     untextured, with T renderer threads; against a bare instanced draw of the same
 //     instance records written here with plain OpenGL calls (upload, clear, one draw,
-//     swap). fps_over_bare is the engine's frame rate over the bare one (goal at least 0.9).
+//     swap). fps_over_bare is the engine's frame rate over the bare one, the median of
+//     24 pairs of frames after three warm-up pairs (goal at least 0.9).
 // A GL context is needed: without a DISPLAY a private Xvfb server is started (software
 // rendering, so the frame rates say little about a real GPU; T sets LP_NUM_THREADS).
 #include <benchmark/benchmark.h>
@@ -119,6 +120,13 @@ void BM_BuildAndUploadInstances(benchmark::State& state) {
     const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * sizeof(GL::InstanceData);
     std::vector<unsigned char> source(bytes, 1);
     std::vector<unsigned char> target(bytes, 0);
+    // The first frame creates the GL buffer (tens of megabytes at 1M sprites, filled by
+    // the driver): a one-time cost that a steady scene never pays again, left out here.
+    graphics.queueInstances();
+    graphics.collectAndUpload();
+    glFinish();
+    ResourceCache<GL::Material, GL::MaterialKey>::instance().forEach(
+        [](ResourceId, auto& entry) { entry.resource->m_drawList.clear(); });
     std::vector<double> engine;
     std::vector<double> floor;
     for (auto _ : state) {
@@ -255,30 +263,55 @@ void BM_Frames(benchmark::State& state) {
     }
     GL::GraphicsSystem& graphics = world.graphics();
     BareInstancedDraw bare(engineInstances(graphics, static_cast<std::size_t>(state.range(0))));
-    std::vector<double> engine;
-    std::vector<double> floor;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    const auto engineFrame = [&] {
+        const auto start = std::chrono::steady_clock::now();
         graphics.renderGraphics();
         graphics.present();
         glFinish();
-        engine.push_back(secondsSince(start));
-
-        start = std::chrono::steady_clock::now();
+        return secondsSince(start);
+    };
+    const auto bareFrame = [&] {
+        const auto start = std::chrono::steady_clock::now();
         bare.frame(graphics.m_window, graphics.m_worldScale);
         glFinish();
-        floor.push_back(secondsSince(start));
+        return secondsSince(start);
+    };
+    // The software renderer compiles each program's shaders for the state they meet at
+    // their first draws: hundreds of milliseconds under load, far more than a frame. A
+    // timed first frame made one run end after that one iteration (a slow first frame
+    // is enough time for the library), reporting the compile as the frame rate.
+    for (int warmUp = 0; warmUp < 3; ++warmUp) {
+        engineFrame();
+        bareFrame();
+    }
+    // Pairs of frames, the order swapped every pair so that neither side always runs
+    // second; each pair's ratio is taken under the same load, and the median of the
+    // ratios is the figure.
+    std::vector<double> engine;
+    std::vector<double> floor;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        if (engine.size() % 2 == 0) {
+            engine.push_back(engineFrame());
+            floor.push_back(bareFrame());
+        } else {
+            floor.push_back(bareFrame());
+            engine.push_back(engineFrame());
+        }
+        ratios.push_back(floor.back() / engine.back());
     }
     state.counters["engine_fps"] = 1.0 / median(engine);
     state.counters["bare_fps"] = 1.0 / median(floor);
-    state.counters["fps_over_bare"] = median(floor) / median(engine);
+    state.counters["fps_over_bare"] = median(ratios);
     state.SetLabel(std::to_string(state.range(1)) + " renderer threads");
 }
+// A fixed number of pairs: the library's own choice follows the first frames' time.
 BENCHMARK(BM_Frames)
     ->Args({10000, 8})
     ->Args({100000, 8})
     ->Args({10000, 2})
     ->Args({100000, 2})
+    ->Iterations(24)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

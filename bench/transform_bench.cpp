@@ -1,8 +1,10 @@
 // World-transform queries through parent chains of growing depth, over many
 // entities. Each run also times the same number of queries on entities without a
-// parent and reports the ratio against that baseline ("x_unparented").
+// parent and reports the ratio against that baseline ("x_unparented"). readerWorld asks
+// through one reader, as the renderer does for a frame's sprites.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -81,8 +83,19 @@ void worldScale(benchmark::State& state) {
     runQueries(state, [](const TransformSystem& system, Core::EntityId id) { return system.getWorldScale(id); });
 }
 
+// The renderer's walk: one reader for the frame, all three values from one walk; an
+// entity without a parent is answered inline.
+void readerWorld(benchmark::State& state) {
+    std::optional<TransformSystem::Reader> reader;
+    runQueries(state, [&](const TransformSystem& system, Core::EntityId id) {
+        if (!reader) reader.emplace(system);
+        return reader->world(id);
+    });
+}
+
 }  // namespace
 
 BENCHMARK(worldPosition)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(worldRotation)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(worldScale)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readerWorld)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);

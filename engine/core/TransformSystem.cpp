@@ -10,6 +10,7 @@ namespace {
 
 // The parts of a world transform a query asks for.
 enum Part : unsigned { RotationPart = 1, ScalePart = 2, PositionPart = 4 };
+static_assert((RotationPart | ScalePart | PositionPart) == 7, "the reader's allParts names all three");
 
 using WorldParts = TransformSystem::WorldTransform;
 
@@ -112,10 +113,6 @@ TransformSystem::WorldTransform TransformSystem::Reader::compose(Core::EntityId 
         m_system->reportOverlongChain(id);
     }
     return world;
-}
-
-TransformSystem::WorldTransform TransformSystem::Reader::world(Core::EntityId id) const {
-    return compose(id, RotationPart | ScalePart | PositionPart);
 }
 
 TransformSystem::Reader TransformSystem::reader() const {

@@ -55,10 +55,29 @@ public:
     class Reader {
     public:
         explicit Reader(const TransformSystem& system);
-        WorldTransform world(Core::EntityId id) const;
+        // Inline for an entity without a parent (most sprites): its world values are
+        // its own, so only a parent link is worth the walk.
+        WorldTransform world(Core::EntityId id) const
+        {
+            if (m_lookups.parents.find(id) == nullptr) {
+                return local(id);
+            }
+            return compose(id, allParts);
+        }
+        // The entity's own values, as if it had no parent.
+        WorldTransform local(Core::EntityId id) const
+        {
+            if (const Transform* transform = m_lookups.transforms.find(id)) {
+                return WorldTransform{transform->m_rotation, transform->m_scale, transform->m_pos};
+            }
+            return WorldTransform{0.0f, glm::vec2(1.0f, 1.0f), glm::vec2(0.0f, 0.0f)};
+        }
+        const Lookups& lookups() const { return m_lookups; }
+        const Core::ComponentContainer<ParentComponent>& parents() const { return *m_parents; }
 
     private:
         friend class TransformSystem;
+        static constexpr unsigned allParts = 7;
         // parts: a mask of the values wanted; the others are left as they come.
         WorldTransform compose(Core::EntityId id, unsigned parts) const;
 

@@ -15,46 +15,12 @@
 #include "engine/data/ColorComponent.h"
 #include "engine/services/gl/GLContext.h"
 #include "engine/services/gl/RandomComponent.h"
+#include "engine/services/gl/SpriteRecordWriter.h"
 #include "engine/services/gl/WindowSupport.h"
 
 namespace GL {
 
 namespace {
-
-// The containers a sprite's instance reads, bound once per frame.
-struct InstanceSources {
-    Core::ComponentLookup<RandomComponent> randoms;
-    Core::ComponentLookup<ColorComponent> colors;
-    Core::ComponentLookup<SubTexture> subTextures;
-};
-
-InstanceData makeInstance(Core::EntityId id, const TransformSystem::WorldTransform& world,
-                          const InstanceSources& sources) {
-    InstanceData instance;
-    instance.x = world.position.x;
-    instance.y = world.position.y;
-    instance.rotation = world.rotation;
-    instance.scaleX = world.scale.x;
-    instance.scaleY = world.scale.y;
-    if (const SubTexture* sub = sources.subTextures.find(id)) {
-        const glm::vec2 step = sub->m_uv2 - sub->m_uv1 + sub->m_padding;
-        instance.u0 = sub->m_uv1.x + step.x * static_cast<float>(sub->index.x);
-        instance.u1 = sub->m_uv2.x + step.x * static_cast<float>(sub->index.x);
-        instance.v0 = sub->m_uv1.y + step.y * static_cast<float>(sub->index.y);
-        instance.v1 = sub->m_uv2.y + step.y * static_cast<float>(sub->index.y);
-    }
-    if (const RandomComponent* random = sources.randoms.find(id)) {
-        instance.random = static_cast<std::uint32_t>(random->m_value);
-    }
-    if (const ColorComponent* color = sources.colors.find(id)) {
-        const glm::vec4& c = *color;
-        instance.r = c.r;
-        instance.g = c.g;
-        instance.b = c.b;
-        instance.a = c.a;
-    }
-    return instance;
-}
 
 // Marks a run whose material is not drawn: its sprites get no records.
 constexpr std::uint64_t notDrawn = ~std::uint64_t{0};
@@ -206,27 +172,91 @@ Core::SystemStatus GraphicsSystem::renderGraphics() {
 }
 
 void GraphicsSystem::queueInstances() {
-    // Made at the first enabled sprite: with nothing to draw, missing transform
-    // containers are no error.
-    m_frameTransforms.reset();
+    // Walks `length` entries; componentOf(index) is the entry's component or null, idOf its
+    // entity. The state stays in locals of this one loop, so that it and the table it reads
+    // stay in registers; the ids go to a buffer that only grows.
+    const auto countRuns = [this](std::size_t length, const auto& idOf, const auto& componentOf) {
+        Core::EntityId* next = m_spriteIds.data() + m_spriteCount;
+        Core::EntityId* end = m_spriteIds.data() + m_spriteIds.size();
+        Core::EntityId* runStart = next;
+        Batch* batch = nullptr;
+        ResourceId lastMaterial = 0;
+        const MeshPackage* lastPackage = nullptr;
+        int lastFirst = 0;
+        int lastMode = 0;
+        std::size_t index = 0;
+        while (index < length) {
+            // The common case, free of calls so that the table's storage stays in
+            // registers: an enabled sprite of the open run, with room for its id.
+            for (; index < length; ++index) {
+                const GraphicsComponent* graphics = componentOf(index);
+                if (graphics == nullptr || !graphics->m_enabled) continue;
+                const MeshHandle& mesh = graphics->m_mesh;
+                if (batch == nullptr || graphics->m_material.id() != lastMaterial ||
+                    mesh.m_package.get() != lastPackage || mesh.m_first != lastFirst || mesh.m_mode != lastMode ||
+                    next == end) {
+                    break;
+                }
+                *next++ = idOf(index);
+            }
+            if (index == length) break;
 
-    // Neighbouring sprites mostly share material and mesh: their batch is looked up once.
-    ResourceId lastMaterial = 0;
-    const MeshHandle* lastMesh = nullptr;
-    Batch* batch = nullptr;
-    table<GraphicsComponent>().each([&](Core::EntityId, GraphicsComponent& graphics) {
-        if (!graphics.m_enabled) return false;
-        if (batch == nullptr || graphics.m_material.id() != lastMaterial || !(graphics.m_mesh == *lastMesh)) {
-            batch = &graphics.m_material.get().batchEntry(graphics.m_mesh);
-            lastMaterial = graphics.m_material.id();
-            lastMesh = &graphics.m_mesh;
-            m_spriteRuns.push_back(SpriteRun{batch, 0, 0});
+            // Neighbouring sprites mostly share material and mesh (same package, first
+            // vertex and mode): their batch is looked up once, and takes the run's count
+            // when the run ends.
+            GraphicsComponent& graphics = *componentOf(index);
+            const MeshHandle& mesh = graphics.m_mesh;
+            if (batch == nullptr || graphics.m_material.id() != lastMaterial || mesh.m_package.get() != lastPackage ||
+                mesh.m_first != lastFirst || mesh.m_mode != lastMode) {
+                // Made at the first enabled sprite: with nothing to draw, missing
+                // transform containers are no error.
+                if (!m_frameTransforms) m_frameTransforms.emplace(*m_transformSystem);
+                if (batch != nullptr) {
+                    m_spriteRuns.back().count = static_cast<std::uint64_t>(next - runStart);
+                    batch->m_reserved += m_spriteRuns.back().count;
+                }
+                batch = &graphics.m_material.get().batchEntry(mesh);
+                lastMaterial = graphics.m_material.id();
+                lastPackage = mesh.m_package.get();
+                lastFirst = mesh.m_first;
+                lastMode = mesh.m_mode;
+                runStart = next;
+                m_spriteRuns.push_back(SpriteRun{batch, 0, 0});
+            }
+            if (next == end) {
+                const auto used = static_cast<std::size_t>(next - m_spriteIds.data());
+                const auto opened = static_cast<std::size_t>(runStart - m_spriteIds.data());
+                m_spriteIds.resize(std::max<std::size_t>(64, m_spriteIds.size() * 2));
+                next = m_spriteIds.data() + used;
+                runStart = m_spriteIds.data() + opened;
+                end = m_spriteIds.data() + m_spriteIds.size();
+            }
+            *next++ = idOf(index);
+            ++index;
         }
-        if (!m_frameTransforms) m_frameTransforms.emplace(*m_transformSystem);
-        ++batch->m_reserved;
-        ++m_spriteRuns.back().count;
+        if (batch != nullptr) {
+            m_spriteRuns.back().count = static_cast<std::uint64_t>(next - runStart);
+            batch->m_reserved += m_spriteRuns.back().count;
+        }
+        m_spriteCount = static_cast<std::size_t>(next - m_spriteIds.data());
+    };
+
+    Core::ComponentContainer<GraphicsComponent>& sprites = table<GraphicsComponent>();
+    if (auto* dense = dynamic_cast<Core::ComponentTable<GraphicsComponent>*>(&sprites)) {
+        // Nothing in the walk adds or removes a component, so the length holds.
+        countRuns(
+            dense->length(), [](std::size_t index) { return static_cast<Core::EntityId>(index); },
+            [dense](std::size_t index) { return dense->find(static_cast<Core::EntityId>(index)); });
+        return;
+    }
+    std::vector<std::pair<Core::EntityId, GraphicsComponent*>> entries;
+    sprites.each([&](Core::EntityId id, GraphicsComponent& graphics) {
+        entries.emplace_back(id, &graphics);
         return false;
     });
+    countRuns(
+        entries.size(), [&](std::size_t index) { return entries[index].first; },
+        [&](std::size_t index) { return entries[index].second; });
 }
 
 void GraphicsSystem::collectAndUpload() {
@@ -264,39 +294,17 @@ void GraphicsSystem::collectAndUpload() {
 
     m_instanceBuffer.upload([this](InstanceData* records) { writeSprites(records); });
     m_spriteRuns.clear();
+    m_spriteCount = 0;
     m_frameTransforms.reset();
 }
 
 void GraphicsSystem::writeSprites(InstanceData* records) {
-    Core::EntityManager& manager = *entityManager();
-    const auto subTextureTable = manager.findTable(Core::typeHashOf<SubTexture>());
-    const InstanceSources sources{
-        Core::ComponentLookup<RandomComponent>(&table<RandomComponent>()),
-        Core::ComponentLookup<ColorComponent>(&table<ColorComponent>()),
-        Core::ComponentLookup<SubTexture>(static_cast<Core::ComponentContainer<SubTexture>*>(subTextureTable.get()))};
-
-    auto run = m_spriteRuns.begin();
-    std::uint64_t inRun = 0;
-    if (m_frameTransforms) {
-        const TransformSystem::Reader& transforms = *m_frameTransforms;
-        table<GraphicsComponent>().each([&](Core::EntityId id, GraphicsComponent& graphics) {
-            if (!graphics.m_enabled) return false;
-            if (run == m_spriteRuns.end()) return true;
-            if (run->first != notDrawn) {
-                records[run->first + inRun] = makeInstance(id, transforms.world(id), sources);
-            }
-            if (++inRun == run->count) {
-                ++run;
-                inRun = 0;
-            }
-            return false;
-        });
-    }
-    // Sprites counted but no longer there (changed between the two calls) leave
-    // plain records behind rather than stale memory.
-    for (; run != m_spriteRuns.end(); ++run, inRun = 0) {
-        if (run->first == notDrawn) continue;
-        std::fill(records + run->first + inRun, records + run->first + run->count, InstanceData{});
+    if (!m_frameTransforms) return;
+    const SpriteRecordWriter writer(*entityManager(), *m_frameTransforms);
+    const Core::EntityId* ids = m_spriteIds.data();
+    for (const SpriteRun& run : m_spriteRuns) {
+        if (run.first != notDrawn) writer.write(ids, run.count, records + run.first);
+        ids += run.count;
     }
 }
 

@@ -91,6 +91,10 @@ private:
         std::uint64_t first;
     };
     std::vector<SpriteRun> m_spriteRuns;
+    // The counted sprites, run after run, in the first m_spriteCount entries (the vector
+    // only grows): the records are made from their components alone.
+    std::vector<Core::EntityId> m_spriteIds;
+    std::size_t m_spriteCount = 0;
     std::optional<TransformSystem::Reader> m_frameTransforms;
 };
 

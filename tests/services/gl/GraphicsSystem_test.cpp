@@ -275,7 +275,10 @@ void expectUploadedRecordsMatchTheReference(GlTest::Scene& scene, const std::vec
     EXPECT_EQ(std::memcmp(uploaded.data(), expected.data(), uploaded.size() * sizeof(GL::InstanceData)), 0);
 }
 
-TEST_F(GraphicsSystemTest, UploadedRecordsAreTheSpritesInDrawOrderBitForBit) {
+// Two frames of random sprites (three materials, two meshes, parents, atlas cells,
+// random values, colours, disabled ones, records queued by others), the second after
+// destroying, moving and switching some.
+void expectRandomSpritesUploadedBitForBit(GlTest::Scene& scene) {
     const std::array<GL::MaterialHandle, 3> materials{colorMaterial(2), colorMaterial(0), colorMaterial(1)};
     GL::MeshPackageRead package;
     const GL::Vertex corner{{0.0f, 0.0f}, {0.0f, 0.0f}, {1, 1, 1, 1}};
@@ -348,6 +351,28 @@ TEST_F(GraphicsSystemTest, UploadedRecordsAreTheSpritesInDrawOrderBitForBit) {
     {
         SCOPED_TRACE("second frame");
         expectUploadedRecordsMatchTheReference(scene);
+    }
+}
+
+TEST_F(GraphicsSystemTest, UploadedRecordsAreTheSpritesInDrawOrderBitForBit) { expectRandomSpritesUploadedBitForBit(scene); }
+
+// The renderer reads a dense graphics table on its own; other kinds go through their
+// walk, in their order, to the same records.
+TEST(GraphicsSystemContainersTest, UploadedRecordsAreTheSameWhateverKindHoldsTheGraphics) {
+    using AddContainer = void (*)(Core::EntityManager&);
+    const std::pair<const char*, AddContainer> kinds[] = {
+        {"sparse", [](Core::EntityManager& entities) {
+             entities.addTable(std::make_shared<Core::ComponentSparseTable<GL::GraphicsComponent>>());
+         }},
+        {"slots", [](Core::EntityManager& entities) {
+             entities.addTable(std::make_shared<Core::ComponentSlotTable<GL::GraphicsComponent>>());
+         }},
+    };
+    for (const auto& [name, addContainer] : kinds) {
+        SCOPED_TRACE(name);
+        GlTest::Scene scene(addContainer);
+        ASSERT_TRUE(scene.open());
+        expectRandomSpritesUploadedBitForBit(scene);
     }
 }
 

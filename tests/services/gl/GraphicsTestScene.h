@@ -56,9 +56,11 @@ inline std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
 
 class Scene {
 public:
-    Scene() {
+    // addFirst registers containers of its own kinds before the usual ones.
+    explicit Scene(void (*addFirst)(Core::EntityManager&) = nullptr) {
         TestSupport::keepWindowLibrariesLoaded();
         m_entities = std::make_shared<Core::EntityManager>();
+        if (addFirst != nullptr) addFirst(*m_entities);
         addDataModelContainers(*m_entities);
         GL::registerGraphicsContainers(*m_entities);
         m_transforms = std::make_shared<TransformSystem>(m_entities);

@@ -1,0 +1,46 @@
+// The instance records of a frame's sprites, made from their components as they stand:
+// world transform, atlas cell (SubTexture), random value and colour. The containers are
+// bound once, when the writer is made; a container that holds no component is not asked
+// at all, and a sprite without a parent skips the parent walk. Each record is made in
+// registers and stored whole, front to back, as write-combined memory wants it.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/core/ComponentContainer.h"
+#include "engine/core/EntityManager.h"
+#include "engine/core/SubTexture.h"
+#include "engine/core/TransformSystem.h"
+#include "engine/data/ColorComponent.h"
+#include "engine/services/gl/InstanceData.h"
+#include "engine/services/gl/RandomComponent.h"
+
+namespace GL {
+
+class SpriteRecordWriter {
+public:
+    // Reads the transforms and parent links through `transforms`, the RandomComponent,
+    // ColorComponent and SubTexture containers (each may be missing) of `entities`;
+    // both must outlive the writer.
+    SpriteRecordWriter(const Core::EntityManager& entities, const TransformSystem::Reader& transforms);
+
+    // The records of ids[0..count) into out[0..count): the world transform as the
+    // reader gives it, the atlas cell's corners, the random value and the colour, and
+    // the record's defaults for what an entity lacks.
+    void write(const Core::EntityId* ids, std::size_t count, InstanceData* out) const;
+
+private:
+    const TransformSystem::Reader* m_transforms;
+    Core::ComponentLookup<ParentComponent> m_parents;
+    Core::ComponentLookup<Transform> m_transformComponents;
+    Core::ComponentLookup<SubTexture> m_subTextures;
+    Core::ComponentLookup<RandomComponent> m_randoms;
+    Core::ComponentLookup<ColorComponent> m_colors;
+    // Whether a container may hold a component: the ones known to be empty are skipped.
+    bool m_anyParents;
+    bool m_anySubTextures;
+    bool m_anyRandoms;
+    bool m_anyColors;
+};
+
+}  // namespace GL

@@ -1,0 +1,159 @@
+#include "engine/services/gl/SpriteRecordWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Kind { Dense, Sparse, Slots, None };
+
+template <class T>
+void addContainer(Core::EntityManager& entities, Kind kind) {
+    if (kind == Kind::Dense) entities.addTable(std::make_shared<Core::ComponentTable<T>>());
+    if (kind == Kind::Sparse) entities.addTable(std::make_shared<Core::ComponentSparseTable<T>>());
+    if (kind == Kind::Slots) entities.addTable(std::make_shared<Core::ComponentSlotTable<T>>());
+}
+
+// Which containers a world has and how often an entity carries each component
+// (out of 8; 0 leaves the container empty).
+struct Layout {
+    std::string name;
+    Kind transforms, parents, derives, subTextures, randoms, colors;
+    int transformShare, parentShare, subTextureShare, randomShare, colorShare;
+};
+
+// Random entities with the layout's components. Parents come from earlier entities, or
+// from later ones and the entity itself (a cycle), as a scene may have them.
+struct World {
+    explicit World(const Layout& layout, unsigned seed) : random(seed) {
+        addContainer<Transform>(*entities, layout.transforms);
+        addContainer<ParentComponent>(*entities, layout.parents);
+        addContainer<DeriveComponent>(*entities, layout.derives);
+        addContainer<SubTexture>(*entities, layout.subTextures);
+        addContainer<RandomComponent>(*entities, layout.randoms);
+        addContainer<ColorComponent>(*entities, layout.colors);
+        transforms = std::make_shared<TransformSystem>(entities);
+
+        std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+        const auto chance = [&](int share) { return static_cast<int>(random() % 8) < share; };
+        for (int index = 0; index < 700; ++index) ids.push_back(entities->createEntity());
+        for (const Core::EntityId id : ids) {
+            if (chance(layout.transformShare)) {
+                entities->getTable<Transform>()->set(id, Transform{{value(random), value(random)},
+                                                                   {value(random), value(random)}, value(random)});
+            }
+            if (chance(layout.parentShare)) {
+                entities->getTable<ParentComponent>()->set(id, ParentComponent(ids[random() % ids.size()]));
+                if (random() % 2 == 0) {
+                    entities->getTable<DeriveComponent>()->set(id, DeriveComponent{static_cast<char>(random() % 8)});
+                }
+            }
+            if (chance(layout.subTextureShare)) {
+                SubTexture sub;
+                sub.m_uv1 = {value(random), value(random)};
+                sub.m_uv2 = {value(random), value(random)};
+                sub.m_padding = {value(random), value(random)};
+                sub.index = {static_cast<std::uint16_t>(random() % 9), static_cast<std::uint16_t>(random() % 9)};
+                entities->getTable<SubTexture>()->set(id, sub);
+            }
+            if (chance(layout.randomShare)) {
+                entities->getTable<RandomComponent>()->set(id, RandomComponent(static_cast<std::uint32_t>(random())));
+            }
+            if (chance(layout.colorShare)) {
+                entities->getTable<ColorComponent>()->set(
+                    id, ColorComponent(glm::vec4(value(random), value(random), value(random), value(random))));
+            }
+        }
+    }
+
+    template <class T>
+    const T* component(Core::EntityId id) const {
+        const auto table = entities->findTable(Core::typeHashOf<T>());
+        if (!table) return nullptr;
+        const auto found = std::as_const(static_cast<const Core::ComponentContainer<T>&>(*table)).get(id);
+        return found ? *found : nullptr;
+    }
+
+    // The record the plain way: the transform system's three queries and each
+    // component asked for through its container's interface.
+    GL::InstanceData reference(Core::EntityId id) const {
+        GL::InstanceData instance;
+        const glm::vec2 position = transforms->getWorldPosition(id);
+        const glm::vec2 scale = transforms->getWorldScale(id);
+        instance.x = position.x;
+        instance.y = position.y;
+        instance.rotation = transforms->getWorldRotation(id);
+        instance.scaleX = scale.x;
+        instance.scaleY = scale.y;
+        if (const SubTexture* sub = component<SubTexture>(id)) {
+            const glm::vec2 step = sub->m_uv2 - sub->m_uv1 + sub->m_padding;
+            instance.u0 = sub->m_uv1.x + step.x * static_cast<float>(sub->index.x);
+            instance.u1 = sub->m_uv2.x + step.x * static_cast<float>(sub->index.x);
+            instance.v0 = sub->m_uv1.y + step.y * static_cast<float>(sub->index.y);
+            instance.v1 = sub->m_uv2.y + step.y * static_cast<float>(sub->index.y);
+        }
+        if (const RandomComponent* value = component<RandomComponent>(id)) instance.random = value->m_value;
+        if (const ColorComponent* color = component<ColorComponent>(id)) {
+            instance.r = color->r;
+            instance.g = color->g;
+            instance.b = color->b;
+            instance.a = color->a;
+        }
+        return instance;
+    }
+
+    std::mt19937 random;
+    std::shared_ptr<Core::EntityManager> entities = std::make_shared<Core::EntityManager>();
+    std::shared_ptr<TransformSystem> transforms;
+    std::vector<Core::EntityId> ids;
+};
+
+const Layout layouts[] = {
+    {"the game's containers", Kind::Dense, Kind::Dense, Kind::Sparse, Kind::Dense, Kind::Dense, Kind::Sparse, 7, 3, 3, 4, 4},
+    {"every component on every entity", Kind::Dense, Kind::Dense, Kind::Sparse, Kind::Dense, Kind::Dense, Kind::Sparse, 8, 8, 8, 8, 8},
+    {"sparse containers", Kind::Sparse, Kind::Sparse, Kind::Sparse, Kind::Sparse, Kind::Sparse, Kind::Sparse, 6, 2, 3, 4, 5},
+    {"slot tables", Kind::Slots, Kind::Slots, Kind::Slots, Kind::Slots, Kind::Slots, Kind::Slots, 6, 2, 3, 4, 5},
+    {"empty dense containers", Kind::Dense, Kind::Dense, Kind::Dense, Kind::Dense, Kind::Dense, Kind::Dense, 7, 0, 0, 0, 0},
+    {"empty sparse containers", Kind::Dense, Kind::Sparse, Kind::Sparse, Kind::Sparse, Kind::Sparse, Kind::Sparse, 7, 0, 0, 0, 0},
+    {"empty slot tables", Kind::Slots, Kind::Slots, Kind::Slots, Kind::Slots, Kind::Slots, Kind::Slots, 7, 0, 0, 0, 0},
+    {"no random or colour containers", Kind::Dense, Kind::Dense, Kind::Sparse, Kind::Dense, Kind::None, Kind::None, 7, 3, 3, 0, 0},
+    {"colours alone", Kind::Dense, Kind::Dense, Kind::Sparse, Kind::Dense, Kind::Dense, Kind::Sparse, 0, 0, 0, 0, 5},
+};
+
+// Every layout and container kind gives the bytes of the plain path: ids in walk
+// order and shuffled with repeats, runs of any length, nothing written past the end.
+TEST(SpriteRecordWriter, WritesTheBytesOfThePlainPathForEveryContainerLayout) {
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        World world(layout, 29);
+        std::vector<Core::EntityId> shuffled;
+        for (int index = 0; index < 500; ++index) shuffled.push_back(world.ids[world.random() % world.ids.size()]);
+        shuffled.push_back(world.ids.back() + 5);  // an id no entity has
+
+        const TransformSystem::Reader reader = world.transforms->reader();
+        const GL::SpriteRecordWriter writer(*world.entities, reader);
+        for (const std::vector<Core::EntityId>* ids : {&world.ids, &shuffled}) {
+            for (const std::size_t count : {ids->size(), std::size_t{1}, std::size_t{0}}) {
+                std::vector<GL::InstanceData> expected;
+                for (std::size_t index = 0; index < count; ++index) expected.push_back(world.reference((*ids)[index]));
+                GL::InstanceData fence;
+                fence.x = 12345.0f;
+                std::vector<GL::InstanceData> written(count + 1, fence);
+                writer.write(ids->data(), count, written.data());
+                for (std::size_t index = 0; index < count; ++index) {
+                    ASSERT_EQ(std::memcmp(&written[index], &expected[index], sizeof(GL::InstanceData)), 0)
+                        << "record " << index << " of " << count << ", entity " << (*ids)[index];
+                }
+                EXPECT_EQ(std::memcmp(&written[count], &fence, sizeof(GL::InstanceData)), 0) << "written past the end";
+            }
+        }
+    }
+}
+
+}  // namespace
