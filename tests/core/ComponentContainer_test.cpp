@@ -271,55 +271,68 @@ TYPED_TEST(ComponentContainerTest, ForEachToleratesAdditionsDuringTheWalk)
     }
 }
 
+// The walk the walk tests compare: seven components, a visitor that stops, removes or
+// adds as the action says, then a read-only visitor. `walkBoth` hands both visitors to
+// the walk under test; the ids each one saw come back.
+enum class WalkAction { StopAtThird, RemoveOwnAndOdd, AddWhileWalking };
+constexpr WalkAction walkActions[] = {WalkAction::StopAtThird, WalkAction::RemoveOwnAndOdd, WalkAction::AddWhileWalking};
+using Visitor = Core::ComponentContainer<Health>::Visitor;
+using ConstVisitor = Core::ComponentContainer<Health>::ConstVisitor;
+
+template<class Table, class WalkBoth>
+std::pair<std::vector<EntityId>, std::vector<EntityId>> recordWalk(WalkAction action, WalkBoth walkBoth)
+{
+    Table table;
+    for (EntityId id : {5, 2, 9, 0, 7, 12, 3}) {
+        table.set(id, Health{static_cast<int>(id), nullptr});
+    }
+    std::vector<EntityId> seen;
+    EntityId next = 100;
+    const auto visit = [&](EntityId id, Health& health) {
+        EXPECT_EQ(health.m_points, static_cast<int>(id));
+        seen.push_back(id);
+        if (action == WalkAction::RemoveOwnAndOdd) {
+            table.remove(id);
+            for (EntityId odd = 1; odd < 13; odd += 2) {
+                table.remove(odd);
+            }
+        }
+        if (action == WalkAction::AddWhileWalking && next < 120) {
+            table.set(next, Health{static_cast<int>(next), nullptr});
+            ++next;
+        }
+        return action == WalkAction::StopAtThird && seen.size() == 3;
+    };
+    std::vector<EntityId> constSeen;
+    const auto constVisit = [&](EntityId id, const Health&) {
+        constSeen.push_back(id);
+        return false;
+    };
+    Core::ComponentContainer<Health>& container = table;
+    walkBoth(container, visit, constVisit);
+    return {seen, constSeen};
+}
+
+// The virtual walk of a std::function, the reference the inline walks must equal.
+const auto walkThroughStdFunctions = [](Core::ComponentContainer<Health>& container, const auto& visit,
+                                        const auto& constVisit) {
+    const Core::ComponentContainer<Health>& readOnly = container;
+    container.forEach(Visitor(visit));
+    readOnly.forEach(ConstVisitor(constVisit));
+};
+
 // The inline walk must be the same walk: same ids in the same order, same stop, and the
 // same tolerance of removals and additions made by the visitor.
 TYPED_TEST(ComponentContainerTest, EachWalksExactlyLikeForEach)
 {
-    enum class Visitor { StopAtThird, RemoveOwnAndOdd, AddWhileWalking };
-    for (const Visitor kind : {Visitor::StopAtThird, Visitor::RemoveOwnAndOdd, Visitor::AddWhileWalking}) {
-        SCOPED_TRACE(static_cast<int>(kind));
-        const auto walk = [kind](bool inlineWalk) {
-            TypeParam table;
-            for (EntityId id : {5, 2, 9, 0, 7, 12, 3}) {
-                table.set(id, Health{static_cast<int>(id), nullptr});
-            }
-            std::vector<EntityId> seen;
-            EntityId next = 100;
-            const auto visit = [&](EntityId id, Health& health) {
-                EXPECT_EQ(health.m_points, static_cast<int>(id));
-                seen.push_back(id);
-                if (kind == Visitor::RemoveOwnAndOdd) {
-                    table.remove(id);
-                    for (EntityId odd = 1; odd < 13; odd += 2) {
-                        table.remove(odd);
-                    }
-                }
-                if (kind == Visitor::AddWhileWalking && next < 120) {
-                    table.set(next, Health{static_cast<int>(next), nullptr});
-                    ++next;
-                }
-                return kind == Visitor::StopAtThird && seen.size() == 3;
-            };
-            Core::ComponentContainer<Health>& container = table;
-            if (inlineWalk) {
-                container.each(visit);
-            } else {
-                container.forEach(visit);
-            }
-            std::vector<EntityId> constSeen;
-            const Core::ComponentContainer<Health>& readOnly = table;
-            const auto constVisit = [&](EntityId id, const Health&) {
-                constSeen.push_back(id);
-                return false;
-            };
-            if (inlineWalk) {
-                readOnly.each(constVisit);
-            } else {
-                readOnly.forEach(constVisit);
-            }
-            return std::make_pair(seen, constSeen);
+    for (const WalkAction action : walkActions) {
+        SCOPED_TRACE(static_cast<int>(action));
+        const auto inlineWalk = [](Core::ComponentContainer<Health>& container, const auto& visit, const auto& constVisit) {
+            const Core::ComponentContainer<Health>& readOnly = container;
+            container.each(visit);
+            readOnly.each(constVisit);
         };
-        EXPECT_EQ(walk(true), walk(false));
+        EXPECT_EQ(recordWalk<TypeParam>(action, inlineWalk), recordWalk<TypeParam>(action, walkThroughStdFunctions));
     }
 }
 
@@ -327,50 +340,14 @@ TYPED_TEST(ComponentContainerTest, EachWalksExactlyLikeForEach)
 // one. Both must be the same walk, and both work on a copy of the visitor.
 TYPED_TEST(ComponentContainerTest, ForEachWithALambdaWalksLikeForEachWithAStdFunction)
 {
-    using Visitor = typename Core::ComponentContainer<Health>::Visitor;
-    using ConstVisitor = typename Core::ComponentContainer<Health>::ConstVisitor;
-    enum class Action { StopAtThird, RemoveOwnAndOdd, AddWhileWalking };
-    for (const Action action : {Action::StopAtThird, Action::RemoveOwnAndOdd, Action::AddWhileWalking}) {
+    for (const WalkAction action : walkActions) {
         SCOPED_TRACE(static_cast<int>(action));
-        const auto walk = [action](bool asStdFunction) {
-            TypeParam table;
-            for (EntityId id : {5, 2, 9, 0, 7, 12, 3}) {
-                table.set(id, Health{static_cast<int>(id), nullptr});
-            }
-            std::vector<EntityId> seen;
-            EntityId next = 100;
-            const auto visit = [&](EntityId id, Health& health) {
-                EXPECT_EQ(health.m_points, static_cast<int>(id));
-                seen.push_back(id);
-                if (action == Action::RemoveOwnAndOdd) {
-                    table.remove(id);
-                    for (EntityId odd = 1; odd < 13; odd += 2) {
-                        table.remove(odd);
-                    }
-                }
-                if (action == Action::AddWhileWalking && next < 120) {
-                    table.set(next, Health{static_cast<int>(next), nullptr});
-                    ++next;
-                }
-                return action == Action::StopAtThird && seen.size() == 3;
-            };
-            std::vector<EntityId> constSeen;
-            const auto constVisit = [&](EntityId id, const Health&) {
-                constSeen.push_back(id);
-                return false;
-            };
-            Core::ComponentContainer<Health>& container = table;
-            const Core::ComponentContainer<Health>& readOnly = table;
-            if (asStdFunction) {
-                container.forEach(Visitor(visit));
-                readOnly.forEach(ConstVisitor(constVisit));
-            } else {
-                container.forEach(visit);
-                readOnly.forEach(constVisit);
-            }
-            return std::make_pair(seen, constSeen);
+        const auto lambdaWalk = [](Core::ComponentContainer<Health>& container, const auto& visit, const auto& constVisit) {
+            const Core::ComponentContainer<Health>& readOnly = container;
+            container.forEach(visit);
+            readOnly.forEach(constVisit);
         };
-        EXPECT_EQ(walk(false), walk(true));
+        EXPECT_EQ(recordWalk<TypeParam>(action, lambdaWalk), recordWalk<TypeParam>(action, walkThroughStdFunctions));
     }
 
     // A visitor with state of its own: the walk counts on a copy, as a std::function
