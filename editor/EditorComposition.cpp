@@ -138,6 +138,8 @@ EditorComposition composeEditor(const EditorSystemFactory& makeEditorSystem, std
     editor.customers = std::make_shared<CustomerSystem>(entities, editor.messages, editor.archetypes, editor.sound);
     editor.colliders = std::make_shared<ColliderSystem>(entities, editor.transforms);
     editor.physics = std::make_shared<PhysicsSystem>(entities, editor.transforms, editor.colliders, editor.messages);
+    // This build's messages carry only the two ids: its stations have no name.
+    editor.physics->m_postUnnamedContacts = true;
     if (makeEditorSystem) editor.editorSystem = makeEditorSystem(editor);
 
     editor.runList = {editor.overlay, editor.graphics, editor.animation, editor.sound,  editor.timing,
