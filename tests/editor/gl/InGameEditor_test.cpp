@@ -85,7 +85,7 @@ protected:
         };
     }
     ~InGameEditor() override {
-        resetInputState();
+        Editor::resetInput();
         setTimeScale(0, 1.0);
     }
 

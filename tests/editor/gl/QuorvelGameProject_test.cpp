@@ -50,7 +50,7 @@ class EditorProgram : public ::testing::Test {
 protected:
     EditorProgram() : keepFolder(std::filesystem::current_path()) { options.workingFolder = editorFolder; }
     ~EditorProgram() override {
-        resetInputState();
+        Editor::resetInput();
         setTimeScale(0, 1.0);
     }
 
