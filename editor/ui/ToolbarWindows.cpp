@@ -105,8 +105,10 @@ void ToolbarEditorWindow::moveCamera()
 bool GameRenderWindow::draw()
 {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
+    // At first use the view has the picture's shape below its title bar, so nothing is left over.
+    const float width = display.x * 0.39f;
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.30f, display.y * 0.05f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(display.x * 0.39f, display.y * 0.62f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(width, width / windowAspect() + ImGui::GetFrameHeight()), ImGuiCond_FirstUseEver);
     EditorUi::StyleVarScope padding(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     EditorUi::WindowScope window("Game###GameRender", nullptr);
     if (!window) {
@@ -129,12 +131,16 @@ bool GameRenderWindow::draw()
     return true;
 }
 
+float GameRenderWindow::windowAspect() const
+{
+    const std::array<int, 2> window = m_view.windowSize();
+    return window[0] > 0 && window[1] > 0 ? static_cast<float>(window[0]) / static_cast<float>(window[1]) : 1.0f;
+}
+
 std::array<int, 2> GameRenderWindow::pictureSize(ImVec2 content) const
 {
     // The game's own shape is the window's: the picture keeps it, as large as fits the view.
-    const std::array<int, 2> window = m_view.windowSize();
-    const float aspect =
-        window[0] > 0 && window[1] > 0 ? static_cast<float>(window[0]) / static_cast<float>(window[1]) : 1.0f;
+    const float aspect = windowAspect();
     float width = std::min(content.x, content.y * aspect);
     float height = width / aspect;
     if (height > content.y) {

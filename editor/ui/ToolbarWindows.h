@@ -50,6 +50,8 @@ public:
     bool draw() override;
 
 private:
+    // The game window's width over its height (1 while it has no size).
+    float windowAspect() const;
     // The picture's size in whole pixels: the window's shape, fitted into the content area.
     std::array<int, 2> pictureSize(ImVec2 content) const;
 
