@@ -65,6 +65,9 @@ public:
 
     Core::SystemStatus run(Core::Phase phase) override {
         const Core::SystemStatus status = m_editor->run(phase);
+        // Every run starts from the editor's first-use layout, whatever an earlier run of the
+        // program saved in its folder, and saves none.
+        if (phase == Core::Phases::Initialize && ImGui::GetCurrentContext() != nullptr) ImGui::GetIO().IniFilename = nullptr;
         if (phase == Core::Phases::Render && m_afterDraw) m_afterDraw();
         return status;
     }
@@ -178,11 +181,12 @@ TEST_F(InGameEditor, ShownTheGameViewShowsTheOffScreenPictureZoomedByTheToolbarA
     ASSERT_GT(target.height, 100);
     EXPECT_EQ(target.width, target.height) << "the square window's picture is square in the view too";
     EXPECT_GT(target.colours(), 100u);
-    // The game view shows the target pixel for pixel.
+    // The game view shows the target pixel for pixel, inside the window's border, which is
+    // drawn over the picture's outermost pixels.
     std::size_t compared = 0;
     std::size_t matching = 0;
-    for (int y = 0; y < target.height; y += 7) {
-        for (int x = 0; x < target.width; x += 7) {
+    for (int y = 3; y < target.height - 1; y += 7) {
+        for (int x = 3; x < target.width - 1; x += 7) {
             const int windowX = static_cast<int>(imageCorner.x) + x;
             const int windowY = static_cast<int>(imageCorner.y) + y;
             if (windowX >= shown.width || windowY >= shown.height) continue;
