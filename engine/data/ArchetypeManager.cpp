@@ -174,6 +174,8 @@ void ArchetypeManager::loadArchetypeFile(std::string path)
                 m_archetypes.reserve(entriesBefore + perElement * file.size());
             }
         });
+    } catch (const LoadInterrupted&) {
+        throw;
     } catch (const std::exception& error) {
         logError.log("Failed to read archetype file ", path, ": ", error.what());
         throw;
@@ -316,8 +318,13 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
                 m_scenes.erase(registered);
             }
         }
-        logError.log("Failed to load scene ", name, path != nullptr ? " from " + *path : std::string(), ": ",
-                     error.what());
+        const std::string from = path != nullptr ? " from " + *path : std::string();
+        // A stop request ends a load on purpose: nothing is wrong with the scene.
+        if (dynamic_cast<const LoadInterrupted*>(&error) != nullptr) {
+            logMessage.log("Stopped loading scene ", name, from, ": ", error.what());
+        } else {
+            logError.log("Failed to load scene ", name, from, ": ", error.what());
+        }
         throw;
     }
 }
