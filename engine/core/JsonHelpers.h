@@ -35,7 +35,7 @@ constexpr std::size_t jsonFileReadWholeLimit = 32 * 1024 * 1024;
 
 // Array files at least this large are checked and parsed on several threads (see
 // ParallelJsonArray.h); below it, starting the threads costs more than they save.
-constexpr std::size_t jsonFileReadInParallelFrom = 1024 * 1024;
+constexpr std::size_t jsonFileReadInParallelFrom = 8 * 1024 * 1024;
 
 // The values that iterating a parsed file gives (an array's elements, an object's values in
 // key order, nothing for null, a scalar once as itself), read with loadJsonFileOrThrow's

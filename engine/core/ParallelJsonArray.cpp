@@ -1,6 +1,7 @@
 #include "engine/core/ParallelJsonArray.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -36,17 +37,55 @@ bool onlySpace(const char* begin, const char* end)
     return std::all_of(begin, end, isJsonSpace);
 }
 
-// Some elements of the array, as spans of their text, and what the workers made of them.
+// What became of one element of a batch. A worker claims an element, works on it and
+// publishes the result; the caller, reaching an element no worker has finished, takes it over
+// and does the work itself, so it never waits for a worker that the system has put to sleep.
+// A worker whose element was taken over drops its own result.
+enum ElementState : unsigned char {
+    unclaimed,
+    claimed,
+    writing,
+    accepted,
+    refused,
+    parsed,
+    takenOver,
+};
+
+// Some elements of the array, as spans of their text, and what was made of them. Workers may
+// still be inside a batch the caller has finished with; it is filled again only once they
+// have left (m_users, guarded by the pool's mutex).
 struct Batch {
     std::string m_text;
     std::vector<std::pair<std::size_t, std::size_t>> m_elements;
     std::vector<nlohmann::json> m_values;
-    bool m_accepted = true;
-    std::exception_ptr m_error;
-    bool m_done = false;
+    std::unique_ptr<std::atomic<unsigned char>[]> m_states;
+    std::size_t m_stateCapacity = 0;
+    int m_users = 0;
 
     const char* begin(std::size_t element) const { return m_text.data() + m_elements[element].first; }
     const char* end(std::size_t element) const { return m_text.data() + m_elements[element].second; }
+
+    // Every element unclaimed, and a place for each value when values are made.
+    void prepare(bool withValues)
+    {
+        const std::size_t count = m_elements.size();
+        if (m_stateCapacity < count) {
+            m_states = std::make_unique<std::atomic<unsigned char>[]>(count);
+            m_stateCapacity = count;
+        }
+        for (std::size_t element = 0; element < count; ++element) {
+            m_states[element].store(unclaimed, std::memory_order_relaxed);
+        }
+        if (withValues) {
+            m_values.resize(count);
+        }
+    }
+
+    bool claim(std::size_t element, unsigned char from, unsigned char to)
+    {
+        unsigned char expected = from;
+        return m_states[element].compare_exchange_strong(expected, to, std::memory_order_acq_rel);
+    }
 };
 
 // Reads the file and cuts it into batches of elements: a top-level comma or the closing
@@ -214,15 +253,14 @@ private:
     std::size_t m_depth = 0;
 };
 
-// Worker threads that take batches in the order they are submitted; the caller takes them
-// back in that order. When the batch the caller waits for has not been started, the caller
-// works on it itself, so a machine whose cores are busy with other programs is never slower
-// than one thread. Batches handed back have their values freed on a worker, and are then
-// given out again to be filled. The workers start with the second batch (a file of one batch
-// is read on the calling thread alone); leaving the scope stops and joins them.
+// Worker threads that go through the batches in the order they are submitted, each element
+// claimed by one thread (see ElementState); the caller takes the batches back in that order.
+// Finished batches have their values freed on a worker once no worker is inside them, and
+// are then given out again to be filled. The workers start with the second batch (a file of
+// one batch is read on the calling thread alone); leaving the scope stops and joins them.
 class BatchWorkers {
 public:
-    using Work = std::function<void(Batch&)>;
+    using Work = std::function<void(Batch&, std::size_t)>;
 
     BatchWorkers(std::size_t threads, Work work) : m_work(std::move(work)), m_threadsWanted(threads) {}
 
@@ -254,8 +292,6 @@ public:
 
     void submit(std::unique_ptr<Batch> batch)
     {
-        batch->m_done = false;
-        batch->m_error = nullptr;
         if (!m_inOrder.empty() && m_threads.empty()) {
             startThreads();
         }
@@ -270,36 +306,25 @@ public:
     // Submitted and not yet taken back.
     std::size_t inFlight() const { return m_inOrder.size(); }
 
+    // The oldest batch, at once: the caller finishes whatever the workers have not.
     std::unique_ptr<Batch> oldest()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        Batch* batch = m_inOrder.front().get();
-        if (!batch->m_done && !m_toWork.empty() && m_toWork.front() == batch) {
-            m_toWork.pop_front();
-            lock.unlock();
-            workOn(*batch);
-            lock.lock();
-            batch->m_done = true;
-        }
-        m_batchDone.wait(lock, [batch] { return batch->m_done; });
-        std::unique_ptr<Batch> taken = std::move(m_inOrder.front());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_ptr<Batch> batch = std::move(m_inOrder.front());
         m_inOrder.pop_front();
-        return taken;
+        const auto waiting = std::find(m_toWork.begin(), m_toWork.end(), batch.get());
+        if (waiting != m_toWork.end()) {
+            m_toWork.erase(waiting);
+        }
+        return batch;
     }
 
     void handBack(std::unique_ptr<Batch> batch)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        // Freed here when the workers fall behind, so that memory is not held for them.
-        if (m_threads.empty() || m_toFree.size() >= m_threads.size()) {
-            lock.unlock();
-            batch->m_values.clear();
-            lock.lock();
-            m_spare.push_back(std::move(batch));
-            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_toFree.push_back(std::move(batch));
         }
-        m_toFree.push_back(std::move(batch));
-        lock.unlock();
         m_workReady.notify_one();
     }
 
@@ -316,40 +341,52 @@ private:
         m_threadsWanted = m_threads.size();
     }
 
-    void workOn(Batch& batch)
+    // A handed-back batch that no worker is inside any more, moved out of m_toFree.
+    std::unique_ptr<Batch> freeable()
     {
-        try {
-            m_work(batch);
-        } catch (...) {
-            batch.m_error = std::current_exception();
+        for (auto batch = m_toFree.begin(); batch != m_toFree.end(); ++batch) {
+            if ((*batch)->m_users == 0) {
+                std::unique_ptr<Batch> taken = std::move(*batch);
+                m_toFree.erase(batch);
+                return taken;
+            }
         }
+        return nullptr;
     }
 
     void run()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_workReady.wait(lock, [this] { return m_stopping || !m_toFree.empty() || !m_toWork.empty(); });
-            if (!m_toFree.empty()) {
-                std::unique_ptr<Batch> batch = std::move(m_toFree.front());
-                m_toFree.pop_front();
+            std::unique_ptr<Batch> toFree;
+            m_workReady.wait(lock, [&] {
+                toFree = freeable();
+                return m_stopping || toFree || !m_toWork.empty();
+            });
+            if (toFree) {
                 lock.unlock();
-                batch->m_values.clear();
+                toFree->m_values.clear();
                 lock.lock();
-                m_spare.push_back(std::move(batch));
+                m_spare.push_back(std::move(toFree));
                 continue;
             }
-            // Batches still waiting when the caller stops are never looked at again.
             if (m_stopping) {
                 return;
             }
             Batch* batch = m_toWork.front();
             m_toWork.pop_front();
+            ++batch->m_users;
             lock.unlock();
-            workOn(*batch);
+            for (std::size_t element = 0; element < batch->m_elements.size(); ++element) {
+                if (batch->claim(element, unclaimed, claimed)) {
+                    m_work(*batch, element);
+                }
+            }
             lock.lock();
-            batch->m_done = true;
-            m_batchDone.notify_one();
+            // The batch may now be freed, by any worker.
+            if (--batch->m_users == 0) {
+                m_workReady.notify_all();
+            }
         }
     }
 
@@ -357,7 +394,6 @@ private:
     std::size_t m_threadsWanted;
     std::mutex m_mutex;
     std::condition_variable m_workReady;
-    std::condition_variable m_batchDone;
     bool m_stopping = false;
     std::deque<std::unique_ptr<Batch>> m_inOrder;
     std::deque<Batch*> m_toWork;
@@ -366,6 +402,49 @@ private:
     // Last: the threads start once everything they use exists.
     std::vector<std::thread> m_threads;
 };
+
+// A batch the caller works on, handed back to the pool however the work ends: workers may
+// still be inside it, so only the pool may free it.
+class HandBack {
+public:
+    HandBack(BatchWorkers& pool, std::unique_ptr<Batch> batch) : m_pool(pool), m_batch(std::move(batch)) {}
+    ~HandBack() { m_pool.handBack(std::move(m_batch)); }
+    HandBack(const HandBack&) = delete;
+    HandBack& operator=(const HandBack&) = delete;
+
+    Batch* operator->() const { return m_batch.get(); }
+    Batch& operator*() const { return *m_batch; }
+
+private:
+    BatchWorkers& m_pool;
+    std::unique_ptr<Batch> m_batch;
+};
+
+// How many times the caller looks again at an element a worker is on before doing it itself:
+// about the time of one element, so that a running worker is waited for and a sleeping one
+// is not.
+constexpr int claimedSpins = 4000;
+
+// The caller's turn at an element: the state a worker left it in when the worker has
+// finished it, else the state doItself() gives after doing it on the caller's thread.
+template <class DoItself>
+unsigned char finishElement(Batch& batch, std::size_t element, DoItself doItself)
+{
+    int spins = 0;
+    for (;;) {
+        const unsigned char state = batch.m_states[element].load(std::memory_order_acquire);
+        if (state == accepted || state == refused || state == parsed) {
+            return state;
+        }
+        const bool givenUp = state == claimed && ++spins > claimedSpins;
+        if ((state == unclaimed || givenUp) && batch.claim(element, state, takenOver)) {
+            return doItself();
+        }
+        if (state == writing) {
+            std::this_thread::yield();
+        }
+    }
+}
 
 // Enough batches in flight that no worker waits while the caller visits one.
 std::size_t batchesInFlight(std::size_t workers)
@@ -388,40 +467,43 @@ std::optional<std::size_t> check(const std::string& path, std::size_t workers)
     if (!cutter.isOpen()) {
         return std::nullopt;
     }
-    BatchWorkers pool(workers, [](Batch& batch) {
-        for (std::size_t element = 0; element < batch.m_elements.size() && batch.m_accepted; ++element) {
-            batch.m_accepted = nlohmann::json::accept(batch.begin(element), batch.end(element));
-        }
+    const auto checkElement = [](const Batch& batch, std::size_t element) {
+        return nlohmann::json::accept(batch.begin(element), batch.end(element));
+    };
+    BatchWorkers pool(workers, [&checkElement](Batch& batch, std::size_t element) {
+        const bool wellFormed = checkElement(batch, element);
+        batch.claim(element, claimed, wellFormed ? accepted : refused);
     });
     std::size_t elements = 0;
-    bool accepted = true;
+    bool allAccepted = true;
     const auto collect = [&] {
-        std::unique_ptr<Batch> batch = pool.oldest();
-        if (batch->m_error) {
-            std::rethrow_exception(batch->m_error);
+        HandBack batch(pool, pool.oldest());
+        for (std::size_t element = 0; element < batch->m_elements.size() && allAccepted; ++element) {
+            allAccepted = finishElement(*batch, element, [&] {
+                return checkElement(*batch, element) ? accepted : refused;
+            }) == accepted;
         }
-        accepted = accepted && batch->m_accepted;
         elements += batch->m_elements.size();
-        pool.handBack(std::move(batch));
     };
     for (;;) {
         std::unique_ptr<Batch> batch = pool.spare();
-        batch->m_accepted = true;
         if (!cutter.next(*batch)) {
+            pool.handBack(std::move(batch));
             break;
         }
+        batch->prepare(false);
         pool.submit(std::move(batch));
         while (pool.inFlight() >= batchesInFlight(workers)) {
             collect();
         }
-        if (!accepted) {
+        if (!allAccepted) {
             return std::nullopt;
         }
     }
     while (pool.inFlight() > 0) {
         collect();
     }
-    if (!accepted || !cutter.wellShaped()) {
+    if (!allAccepted || !cutter.wellShaped()) {
         return std::nullopt;
     }
     return elements;
@@ -433,28 +515,37 @@ void forEach(const std::string& path, std::size_t workers, const std::function<v
     if (!cutter.isOpen()) {
         throw std::runtime_error(path + " failed to open");
     }
-    BatchWorkers pool(workers, [](Batch& batch) {
-        batch.m_values.clear();
-        batch.m_values.reserve(batch.m_elements.size());
-        for (std::size_t element = 0; element < batch.m_elements.size(); ++element) {
-            batch.m_values.push_back(nlohmann::json::parse(batch.begin(element), batch.end(element)));
+    BatchWorkers pool(workers, [](Batch& batch, std::size_t element) {
+        nlohmann::json value;
+        try {
+            value = nlohmann::json::parse(batch.begin(element), batch.end(element));
+        } catch (const nlohmann::json::exception&) {
+            // The caller parses it again and raises the error in its turn.
+            batch.claim(element, claimed, unclaimed);
+            return;
+        }
+        if (batch.claim(element, claimed, writing)) {
+            batch.m_values[element] = std::move(value);
+            batch.m_states[element].store(parsed, std::memory_order_release);
         }
     });
     const auto visitOldest = [&] {
-        std::unique_ptr<Batch> batch = pool.oldest();
-        if (batch->m_error) {
-            std::rethrow_exception(batch->m_error);
+        HandBack batch(pool, pool.oldest());
+        for (std::size_t element = 0; element < batch->m_elements.size(); ++element) {
+            finishElement(*batch, element, [&] {
+                batch->m_values[element] = nlohmann::json::parse(batch->begin(element), batch->end(element));
+                return parsed;
+            });
+            visit(batch->m_values[element]);
         }
-        for (const nlohmann::json& value : batch->m_values) {
-            visit(value);
-        }
-        pool.handBack(std::move(batch));
     };
     for (;;) {
         std::unique_ptr<Batch> batch = pool.spare();
         if (!cutter.next(*batch)) {
+            pool.handBack(std::move(batch));
             break;
         }
+        batch->prepare(true);
         pool.submit(std::move(batch));
         while (pool.inFlight() >= batchesInFlight(workers)) {
             visitOldest();

@@ -58,7 +58,7 @@ constexpr std::size_t maxSizedEntriesPerElement = 16;
 // parallelPlanFrom nodes on; the plan of a window is made between two makes, while nothing
 // else touches the map.
 constexpr std::size_t planWindowNodes = 16384;
-constexpr std::size_t parallelPlanFrom = 4096;
+constexpr std::size_t parallelPlanFrom = 32768;
 constexpr std::size_t nodesPerPlanPart = 512;
 // How many nodes ahead of the one being built its planned entries are fetched into the cache.
 constexpr std::size_t prefetchDistance = 6;

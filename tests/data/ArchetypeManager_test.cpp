@@ -335,7 +335,7 @@ TEST(SceneBuildTest, APlannedBuildMakesWhatBuildingNodeByNodeMakes)
         int entities;
         int nodes;
     };
-    std::vector<Case> cases = {{1, 1}, {3, 40}, {50, 6000}, {200, 20000}};
+    std::vector<Case> cases = {{1, 1}, {3, 40}, {50, 6000}, {200, 40000}};
     for (int index = 0; index < 24; ++index) {
         cases.push_back({1 + static_cast<int>(random() % 30), 1 + static_cast<int>(random() % 80)});
     }
