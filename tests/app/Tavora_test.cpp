@@ -338,6 +338,23 @@ std::size_t occurrences(const std::string& text, const std::string& fragment) {
     return count;
 }
 
+// The log's error lines, leaving out the notice that a level's waves were stopped before
+// their end: a test that ends levels early with the debug key causes it whenever a level has
+// reached its second wave by then, which a busy machine decides.
+std::vector<std::string> errorLinesBesidesEarlyLevelEnds(const std::string& log) {
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("<Error>", 0) != 0) continue;
+        if (line.find("The waves were stopped at wave ") != std::string::npos ||
+            line.find("or maybe you just exited out of the game early") != std::string::npos) {
+            continue;
+        }
+        errors.push_back(line);
+    }
+    return errors;
+}
+
 // Runs of the game from a copy of the built game folder, with its own log folder.
 class TavoraRunTest : public TavoraProgramTest {
 protected:
@@ -677,7 +694,7 @@ TEST_F(TavoraRunTest, ThreeLevelsArePlayedFromTheMenusToTheirGradesAndBackToTheS
     const std::string statistics = contents(gameFolder() / "CustomerOut.csv");
     EXPECT_EQ(statistics.rfind("Wave,Customer#,Seat#,Projectiles Thrown,Order start,Order end,Time waited\n", 0), 0u)
         << statistics;
-    EXPECT_EQ(log().find("Error"), std::string::npos) << log();
+    EXPECT_TRUE(errorLinesBesidesEarlyLevelEnds(log()).empty()) << log();
 }
 
 // Runs that end in ways the player does not choose: from outside the program, or by its
