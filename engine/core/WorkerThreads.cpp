@@ -40,7 +40,9 @@ void WorkerThreads::run(std::size_t parts, const std::function<void(std::size_t)
     m_partsReady.notify_all();
     lock.lock();
     takeParts(lock);
+    const auto waitStart = std::chrono::steady_clock::now();
     m_partsDone.wait(lock, [this] { return m_nextPart == m_parts && m_running == 0; });
+    m_lastWait = std::chrono::steady_clock::now() - waitStart;
     m_work = nullptr;
     if (m_error) {
         std::exception_ptr error = std::move(m_error);

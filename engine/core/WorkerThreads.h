@@ -7,6 +7,7 @@
 // them, and each writes only its own output.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -33,6 +34,11 @@ public:
     // exception caught is rethrown here once no part is running any more.
     void run(std::size_t parts, const std::function<void(std::size_t)>& work);
 
+    // How long the last run() waited, once no part was left to take, for helpers still on
+    // theirs: on a machine whose cores are busy with other programs, a helper can be put to
+    // sleep in the middle of a part.
+    std::chrono::steady_clock::duration lastWait() const { return m_lastWait; }
+
 private:
     void help();
     // Takes parts until none is left (called with the lock held; returns with it held).
@@ -48,6 +54,7 @@ private:
     // Which call of run() the current parts belong to, so a helper joins each call once.
     std::size_t m_round = 0;
     std::exception_ptr m_error;
+    std::chrono::steady_clock::duration m_lastWait{};
     bool m_stopping = false;
     // Last: the threads start once everything they use exists.
     std::vector<std::thread> m_threads;

@@ -6,6 +6,7 @@
 #include "engine/data/EntityRecord.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -60,6 +61,9 @@ constexpr std::size_t maxSizedEntriesPerElement = 16;
 constexpr std::size_t planWindowNodes = 16384;
 constexpr std::size_t parallelPlanFrom = 32768;
 constexpr std::size_t nodesPerPlanPart = 512;
+// A build whose helpers keep it waiting longer than this for one window (their cores are busy
+// with other programs) plans its later windows alone.
+constexpr std::chrono::milliseconds longestPlanWait{5};
 // How many nodes ahead of the one being built its planned entries are fetched into the cache.
 constexpr std::size_t prefetchDistance = 6;
 
@@ -533,6 +537,9 @@ void ArchetypeManager::instantiateSceneNodes(const std::shared_ptr<Scene>& scene
         for (std::size_t index = 0; index < nodes->size(); ++index) {
             if (!plan.covers(index)) {
                 plan.plan(*this, *nodes, index, helpers.get());
+                if (helpers && helpers->lastWait() > longestPlanWait) {
+                    helpers.reset();
+                }
             }
             plan.prefetchNode(index + prefetchDistance);
             instantiateNode(*scene, (*nodes)[index], &plan, index);
