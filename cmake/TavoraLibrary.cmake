@@ -43,6 +43,11 @@ function(tavora_test_suite)
   if(TAVORA_PRECOMPILE_HEADERS)
     target_precompile_headers(${ARG_NAME} PRIVATE ${TAVORA_COMMON_HEADERS} <gtest/gtest.h>)
   endif()
+  # A debug build compiles the test programs' own code without optimization: each case
+  # runs once, so the optimizer (with the sanitizers' checks to optimize, most of a test
+  # build's compiler time) is not paid back; the engine's code that the cases exercise
+  # keeps the build's level.
+  target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_compile_definitions(${ARG_NAME} PRIVATE
     TAVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TAVORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
