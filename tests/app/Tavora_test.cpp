@@ -609,6 +609,25 @@ std::optional<double> whiteCentreX(const WindowArea& area) {
     return sum / static_cast<double>(count);
 }
 
+// The lines of the log that mention an error, but for the two the wave manager writes when
+// a level is stopped before its last waves while its countdown runs. Ending a level with the
+// debug key is such a stop once the level has passed its first wave, and whether it has by
+// then depends on how fast the machine runs the test's steps before the key.
+std::string unexpectedErrorLines(const std::string& log) {
+    std::istringstream lines(log);
+    std::string unexpected;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Error") == std::string::npos) continue;
+        if (line.find("<Error>") != std::string::npos &&
+            (line.find("The waves were stopped at wave ") != std::string::npos ||
+             line.find("or maybe you just exited out of the game early") != std::string::npos)) {
+            continue;
+        }
+        unexpected += line + "\n";
+    }
+    return unexpected;
+}
+
 TEST_F(TavoraRunTest, ThreeLevelsArePlayedFromTheMenusToTheirGradesAndBackToTheStartScreen) {
     prepareGameFolder("");
     startGame();
@@ -681,7 +700,7 @@ TEST_F(TavoraRunTest, ThreeLevelsArePlayedFromTheMenusToTheirGradesAndBackToTheS
     const std::string statistics = contents(gameFolder() / "CustomerOut.csv");
     EXPECT_EQ(statistics.rfind("Wave,Customer#,Seat#,Projectiles Thrown,Order start,Order end,Time waited\n", 0), 0u)
         << statistics;
-    EXPECT_EQ(log().find("Error"), std::string::npos) << log();
+    EXPECT_EQ(unexpectedErrorLines(log()), "") << log();
 }
 
 // Runs that end in ways the player does not choose: from outside the program, or by its
