@@ -8,6 +8,7 @@
 // the same container (dense and slot tables may move their storage when they grow).
 #pragma once
 
+#include "engine/core/IdBitSet.h"
 #include "engine/core/Types.h"
 
 #include <any>
@@ -148,7 +149,8 @@ protected:
 };
 
 // Dense: one optional entry per id up to the highest id ever stored. Constant-time
-// access; the length never shrinks.
+// access; the length never shrinks. A walk goes through a bit set of the ids that hold
+// a component, so it costs what the table holds, not its length.
 template<class T>
 class ComponentTable final : public ComponentContainer<T> {
 public:
@@ -167,6 +169,7 @@ public:
         // which remove their own entries from this table.
         [[maybe_unused]] std::optional<T> removed = std::move(m_components[id]);
         m_components[id].reset();
+        m_present.erase(id);
         --this->m_componentCount;
     }
 
@@ -178,6 +181,7 @@ public:
             }
             grow(id);
             m_components[id].emplace();
+            m_present.insert(id);
             ++this->m_componentCount;
         }
     }
@@ -186,6 +190,7 @@ public:
     {
         [[maybe_unused]] std::vector<std::optional<T>> removed = std::move(m_components);
         m_components.clear();
+        m_present.clear();
         this->m_componentCount = 0;
     }
 
@@ -195,10 +200,11 @@ public:
     template<class Visit>
     void walk(Visit& visitor)
     {
-        // An index loop: the visitor may remove entries, and re-reading the size
-        // keeps the walk valid if the storage moves.
-        for (std::size_t index = 0; index < m_components.size(); ++index) {
-            if (m_components[index] && visitor(static_cast<EntityId>(index), *m_components[index])) {
+        // Ascending ids, each next one looked up after the visit: the visitor may remove
+        // entries (they are not reached) or add them (one above the current id is
+        // reached), and indexing afresh keeps the walk valid if the storage moves.
+        for (EntityId id = m_present.next(0); id != IdBitSet::None; id = presentAfter(id)) {
+            if (visitor(id, *m_components[static_cast<std::size_t>(id)])) {
                 return;
             }
         }
@@ -207,8 +213,8 @@ public:
     template<class Visit>
     void walk(Visit& visitor) const
     {
-        for (std::size_t index = 0; index < m_components.size(); ++index) {
-            if (m_components[index] && visitor(static_cast<EntityId>(index), *m_components[index])) {
+        for (EntityId id = m_present.next(0); id != IdBitSet::None; id = presentAfter(id)) {
+            if (visitor(id, *m_components[static_cast<std::size_t>(id)])) {
                 return;
             }
         }
@@ -268,12 +274,16 @@ public:
             T taken(std::move(value));
             grow(id);
             m_components[id] = std::move(taken);
+            m_present.insert(id);
             ++this->m_componentCount;
             return;
         }
         const bool added = !m_components[id].has_value();
         m_components[id] = std::move(value);
-        this->m_componentCount += added ? 1 : 0;
+        if (added) {
+            m_present.insert(id);
+            ++this->m_componentCount;
+        }
     }
 
     void set(EntityId id, const T& value) override
@@ -282,12 +292,16 @@ public:
             T copy(value);
             grow(id);
             m_components[id] = std::move(copy);
+            m_present.insert(id);
             ++this->m_componentCount;
             return;
         }
         const bool added = !m_components[id].has_value();
         m_components[id] = value;
-        this->m_componentCount += added ? 1 : 0;
+        if (added) {
+            m_present.insert(id);
+            ++this->m_componentCount;
+        }
     }
 #pragma GCC diagnostic pop
 
@@ -304,7 +318,21 @@ private:
         }
     }
 
+    // The lowest id above `id` holding a component, or IdBitSet::None. In a run of
+    // components that is the next entry, tested where the walk reads next anyway, with
+    // nothing for the following step to wait on; only a gap costs a search of the set.
+    EntityId presentAfter(EntityId id) const
+    {
+        const EntityId following = id + 1;
+        if (following < m_components.size() && m_components[static_cast<std::size_t>(following)].has_value()) {
+            return following;
+        }
+        return m_present.next(following);
+    }
+
     std::vector<std::optional<T>> m_components;
+    // The ids whose entry holds a component.
+    IdBitSet m_present;
 };
 
 // Sparse: a hash map from id to value. A value never moves while it exists.

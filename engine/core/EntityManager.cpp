@@ -19,7 +19,7 @@ EntityManager::~EntityManager()
 
 void EntityManager::releaseHandles(EntityId id)
 {
-    m_hadHandle[id] = false;
+    m_hadHandle.erase(id);
     // Looked up only now: the destroy sweep may have edited the registry.
     auto [first, last] = m_handles.equal_range(id);
     for (auto entry = first; entry != last; ++entry) {
@@ -44,10 +44,7 @@ std::shared_ptr<EntityHandle> EntityManager::makeHandle(EntityId id)
         entry = entry->second.expired() ? m_handles.erase(entry) : std::next(entry);
     }
     m_handles.emplace(id, handle);
-    if (id >= m_hadHandle.size()) {
-        m_hadHandle.resize(static_cast<std::size_t>(id) + 1, false);
-    }
-    m_hadHandle[id] = true;
+    m_hadHandle.insert(id);
     return handle;
 }
 
@@ -167,10 +164,9 @@ bool EntityManager::AliveIterator::operator==(const AliveIterator& other) const
 void EntityManager::AliveIterator::settle()
 {
     // The manager is read afresh at every step: the loop body may create or destroy.
-    while (m_current < m_manager->m_nextId && m_manager->m_alive[m_current] == Liveness::Dead) {
-        ++m_current;
-    }
-    m_finished = m_current >= m_manager->m_nextId;
+    const EntityId alive = m_manager->m_alive.next(m_current);
+    m_finished = alive == IdBitSet::None;
+    m_current = m_finished ? m_manager->m_nextId : alive;
 }
 
 } // namespace Core

@@ -20,6 +20,7 @@
 
 #include "engine/core/ComponentContainer.h"
 #include "engine/core/FreeIdList.h"
+#include "engine/core/IdBitSet.h"
 #include "engine/core/Types.h"
 
 #include <atomic>
@@ -80,7 +81,9 @@ public:
 
     // Ascending walk over the alive ids. Reads the manager afresh at every step, so
     // entities may be created or destroyed inside the loop: a destroyed id not yet
-    // reached is skipped, a new id above the current one is visited.
+    // reached is skipped, a new id above the current one is visited. A step costs the
+    // same however many dead ids lie between two alive ones (up to one word read per
+    // 4096 of them).
     //   for (Core::EntityId id : Core::EntityManager::AliveIterator(manager)) ...
     class AliveIterator {
     public:
@@ -132,7 +135,7 @@ public:
     // detached containers. Ids stay as they are; the manager stays usable.
     void clear();
 
-    bool isAlive(EntityId id) const { return id < m_alive.size() && m_alive[id] == Liveness::Alive; }
+    bool isAlive(EntityId id) const { return m_alive.contains(id); }
     // The lowest id never handed out.
     EntityId nextId() const { return m_nextId; }
     // Registry entries under an id (expired handles included until pruned).
@@ -181,11 +184,9 @@ private:
         return table<T>().getRef(id);
     }
 
-    // A byte, not a bit, keeps the test and the store to one instruction each; an
-    // enum, not a char, tells the compiler that a store to it changes no other member.
-    enum class Liveness : unsigned char { Dead, Alive };
-    // One flag per id ever handed out, so its length is m_nextId.
-    std::vector<Liveness> m_alive;
+    // The alive ids. Its summary lets the alive walk pass over long runs of dead ids,
+    // as a store has after a large scene was unloaded.
+    IdBitSet m_alive;
     // Freed ids come back in the order they always have (a plain unordered set's),
     // without a node or a hash per id.
     FreeIdList m_freeIds;
@@ -199,18 +200,14 @@ private:
     // Beside it, the same slot's container when it is a dense table, else null.
     std::vector<StaticComponentContainer*> m_denseBySlot;
     std::unordered_multimap<EntityId, std::weak_ptr<EntityHandle>> m_handles;
-    // Set for an id while m_handles may hold entries under it.
-    std::vector<bool> m_hadHandle;
+    // Holds an id while m_handles may hold entries under it.
+    IdBitSet m_hadHandle;
 };
 
 inline EntityId EntityManager::createEntity()
 {
-    if (m_freeIds.empty()) {
-        m_alive.push_back(Liveness::Alive);
-        return m_nextId++;
-    }
-    const EntityId id = m_freeIds.pop();
-    m_alive[id] = Liveness::Alive;
+    const EntityId id = m_freeIds.empty() ? m_nextId++ : m_freeIds.pop();
+    m_alive.insert(id);
     return id;
 }
 
@@ -218,10 +215,9 @@ inline void EntityManager::destroyEntity(EntityId id)
 {
     // An id never handed out or already dead has nothing to end; touching it would
     // put a never-issued id into the free list.
-    if (!isAlive(id)) {
+    if (!m_alive.erase(id)) {
         return;
     }
-    m_alive[id] = Liveness::Dead;
     m_freeIds.push(id);
 
     // Removing a component may destroy further entities (a parent's owning child
@@ -235,7 +231,7 @@ inline void EntityManager::destroyEntity(EntityId id)
     }
 
     // Most entities never get a handle: their registry lookup is skipped.
-    if (id < m_hadHandle.size() && m_hadHandle[id]) {
+    if (m_hadHandle.contains(id)) {
         releaseHandles(id);
     }
 }
