@@ -672,7 +672,9 @@ void ComponentContainer<T>::each(Visit&& visitor) const
 }
 
 // Many reads of one container in a hot loop: bound once, a dense table is read inline
-// (no virtual call, no optional); the other kinds go through the container's interface.
+// (no virtual call, no optional); the other kinds go through one out-of-line read.
+// That read is declared free of side effects (every container's read is), so a loop of
+// reads keeps the dense table's bounds in registers whatever kind it was bound to.
 // Holds a plain pointer: the caller keeps the container alive while it reads.
 template<class T>
 class ComponentLookup {
@@ -691,17 +693,23 @@ public:
         if (m_dense != nullptr) {
             return m_dense->find(id);
         }
-        if (m_sparse != nullptr) {
-            return m_sparse->find(id);
-        }
-        if (m_container == nullptr) {
-            return nullptr;
-        }
-        std::optional<T*> component = m_container->get(id);
-        return component ? *component : nullptr;
+        return findInOtherKinds(m_container, m_sparse, id);
     }
 
 private:
+    [[gnu::pure, gnu::noinline]] static T* findInOtherKinds(ComponentContainer<T>* container,
+                                                            ComponentSparseTable<T>* sparse, EntityId id)
+    {
+        if (sparse != nullptr) {
+            return sparse->find(id);
+        }
+        if (container == nullptr) {
+            return nullptr;
+        }
+        std::optional<T*> component = container->get(id);
+        return component ? *component : nullptr;
+    }
+
     ComponentContainer<T>* m_container = nullptr;
     ComponentTable<T>* m_dense = nullptr;
     ComponentSparseTable<T>* m_sparse = nullptr;

@@ -381,6 +381,40 @@ TYPED_TEST(ComponentContainerTest, LookupFindsWhatGetFinds)
     EXPECT_EQ(Core::ComponentLookup<Health>().find(0), nullptr) << "bound to no container";
 }
 
+// A lookup held while the container changes reads the container as it stands at each
+// read, in every kind: the same answers as get, and a read repeated after a change
+// (with no other read in between) sees the change.
+TYPED_TEST(ComponentContainerTest, LookupFollowsChangesMadeBetweenReads)
+{
+    auto& table = this->m_table;
+    const Core::ComponentLookup<Health> lookup(&table);
+    std::mt19937 random(17);
+    for (int step = 0; step < 3000; ++step) {
+        const EntityId id = random() % 40;
+        Health* before = lookup.find(id);
+        switch (random() % 3) {
+        case 0:
+            table.set(id, Health{step, nullptr});
+            ASSERT_NE(lookup.find(id), nullptr) << "step " << step;
+            ASSERT_EQ(lookup.find(id)->m_points, step);
+            break;
+        case 1:
+            table.remove(id);
+            ASSERT_EQ(lookup.find(id), nullptr) << "step " << step;
+            break;
+        default:
+            if (before != nullptr) {
+                before->m_points = -step;
+                ASSERT_EQ(lookup.find(id)->m_points, -step);
+            }
+            break;
+        }
+        const EntityId other = random() % 40;
+        const std::optional<Health*> component = table.get(other);
+        ASSERT_EQ(lookup.find(other), component ? *component : nullptr) << "step " << step;
+    }
+}
+
 TYPED_TEST(ComponentContainerTest, ClearDestroysEveryComponentBeforeDestructorsReachBack)
 {
     auto& table = this->m_table;
