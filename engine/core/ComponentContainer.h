@@ -8,7 +8,7 @@
 // the same container (dense and slot tables may move their storage when they grow).
 #pragma once
 
-#include "engine/core/IdBitSet.h"
+#include "engine/core/PresenceMarks.h"
 #include "engine/core/Types.h"
 
 #include <any>
@@ -149,8 +149,8 @@ protected:
 };
 
 // Dense: one optional entry per id up to the highest id ever stored. Constant-time
-// access; the length never shrinks. A walk goes through a bit set of the ids that hold
-// a component, so it costs what the table holds, not its length.
+// access; the length never shrinks. A walk passes over long empty stretches through
+// presence marks, so it costs what the table holds, not its length.
 template<class T>
 class ComponentTable final : public ComponentContainer<T> {
 public:
@@ -169,7 +169,6 @@ public:
         // which remove their own entries from this table.
         [[maybe_unused]] std::optional<T> removed = std::move(m_components[id]);
         m_components[id].reset();
-        m_present.erase(id);
         --this->m_componentCount;
     }
 
@@ -181,7 +180,7 @@ public:
             }
             grow(id);
             m_components[id].emplace();
-            m_present.insert(id);
+            m_marks.mark(id);
             ++this->m_componentCount;
         }
     }
@@ -190,7 +189,7 @@ public:
     {
         [[maybe_unused]] std::vector<std::optional<T>> removed = std::move(m_components);
         m_components.clear();
-        m_present.clear();
+        m_marks.clear();
         this->m_componentCount = 0;
     }
 
@@ -203,7 +202,7 @@ public:
         // Ascending ids, each next one looked up after the visit: the visitor may remove
         // entries (they are not reached) or add them (one above the current id is
         // reached), and indexing afresh keeps the walk valid if the storage moves.
-        for (EntityId id = m_present.next(0); id != IdBitSet::None; id = presentAfter(id)) {
+        for (EntityId id = presentFrom(0); id != PresenceMarks::None; id = presentFrom(id + 1)) {
             if (visitor(id, *m_components[static_cast<std::size_t>(id)])) {
                 return;
             }
@@ -213,7 +212,7 @@ public:
     template<class Visit>
     void walk(Visit& visitor) const
     {
-        for (EntityId id = m_present.next(0); id != IdBitSet::None; id = presentAfter(id)) {
+        for (EntityId id = presentFrom(0); id != PresenceMarks::None; id = presentFrom(id + 1)) {
             if (visitor(id, *m_components[static_cast<std::size_t>(id)])) {
                 return;
             }
@@ -274,14 +273,14 @@ public:
             T taken(std::move(value));
             grow(id);
             m_components[id] = std::move(taken);
-            m_present.insert(id);
+            m_marks.mark(id);
             ++this->m_componentCount;
             return;
         }
         const bool added = !m_components[id].has_value();
         m_components[id] = std::move(value);
         if (added) {
-            m_present.insert(id);
+            m_marks.mark(id);
             ++this->m_componentCount;
         }
     }
@@ -292,14 +291,14 @@ public:
             T copy(value);
             grow(id);
             m_components[id] = std::move(copy);
-            m_present.insert(id);
+            m_marks.mark(id);
             ++this->m_componentCount;
             return;
         }
         const bool added = !m_components[id].has_value();
         m_components[id] = value;
         if (added) {
-            m_present.insert(id);
+            m_marks.mark(id);
             ++this->m_componentCount;
         }
     }
@@ -314,25 +313,28 @@ private:
     void grow(EntityId id)
     {
         if (id >= m_components.size()) {
+            // Marks first: every entry the table has is covered, even if the resize throws.
+            m_marks.cover(id + 1);
             m_components.resize(static_cast<std::size_t>(id) + 1);
         }
     }
 
-    // The lowest id above `id` holding a component, or IdBitSet::None. In a run of
-    // components that is the next entry, tested where the walk reads next anyway, with
-    // nothing for the following step to wait on; only a gap costs a search of the set.
-    EntityId presentAfter(EntityId id) const
+    // The lowest id at or above `from` holding a component, or PresenceMarks::None. In a
+    // run of components that is `from` itself, tested where the walk reads next anyway;
+    // only a gap costs a search of the marks.
+    EntityId presentFrom(EntityId from) const
     {
-        const EntityId following = id + 1;
-        if (following < m_components.size() && m_components[static_cast<std::size_t>(following)].has_value()) {
-            return following;
+        if (from < m_components.size() && m_components[static_cast<std::size_t>(from)].has_value()) {
+            return from;
         }
-        return m_present.next(following);
+        return m_marks.next(from, m_components.size(), [this](EntityId id) {
+            return m_components[static_cast<std::size_t>(id)].has_value();
+        });
     }
 
     std::vector<std::optional<T>> m_components;
-    // The ids whose entry holds a component.
-    IdBitSet m_present;
+    // Every id holding a component is marked.
+    PresenceMarks m_marks;
 };
 
 // Sparse: a hash map from id to value. A value never moves while it exists.

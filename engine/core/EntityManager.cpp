@@ -1,5 +1,6 @@
 #include "engine/core/EntityManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -19,7 +20,7 @@ EntityManager::~EntityManager()
 
 void EntityManager::releaseHandles(EntityId id)
 {
-    m_hadHandle.erase(id);
+    m_hadHandle[id] = false;
     // Looked up only now: the destroy sweep may have edited the registry.
     auto [first, last] = m_handles.equal_range(id);
     for (auto entry = first; entry != last; ++entry) {
@@ -44,7 +45,10 @@ std::shared_ptr<EntityHandle> EntityManager::makeHandle(EntityId id)
         entry = entry->second.expired() ? m_handles.erase(entry) : std::next(entry);
     }
     m_handles.emplace(id, handle);
-    m_hadHandle.insert(id);
+    if (id >= m_hadHandle.size()) {
+        m_hadHandle.resize(static_cast<std::size_t>(id) + 1, false);
+    }
+    m_hadHandle[id] = true;
     return handle;
 }
 
@@ -164,9 +168,16 @@ bool EntityManager::AliveIterator::operator==(const AliveIterator& other) const
 void EntityManager::AliveIterator::settle()
 {
     // The manager is read afresh at every step: the loop body may create or destroy.
-    const EntityId alive = m_manager->m_alive.next(m_current);
-    m_finished = alive == IdBitSet::None;
-    m_current = m_finished ? m_manager->m_nextId : alive;
+    const EntityManager& manager = *m_manager;
+    const EntityId nextId = manager.m_nextId;
+    if (m_current < nextId && manager.m_alive[m_current] == Liveness::Alive) {
+        m_finished = false;
+        return;
+    }
+    const EntityId alive = manager.m_aliveMarks.next(
+        m_current, nextId, [&manager](EntityId id) { return manager.m_alive[id] == Liveness::Alive; });
+    m_finished = alive == PresenceMarks::None;
+    m_current = m_finished ? std::max(m_current, nextId) : alive;
 }
 
 } // namespace Core

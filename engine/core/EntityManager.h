@@ -20,7 +20,7 @@
 
 #include "engine/core/ComponentContainer.h"
 #include "engine/core/FreeIdList.h"
-#include "engine/core/IdBitSet.h"
+#include "engine/core/PresenceMarks.h"
 #include "engine/core/Types.h"
 
 #include <atomic>
@@ -81,9 +81,9 @@ public:
 
     // Ascending walk over the alive ids. Reads the manager afresh at every step, so
     // entities may be created or destroyed inside the loop: a destroyed id not yet
-    // reached is skipped, a new id above the current one is visited. A step costs the
-    // same however many dead ids lie between two alive ones (up to one word read per
-    // 4096 of them).
+    // reached is skipped, a new id above the current one is visited. Long runs of dead
+    // ids, as a store has after a large scene was unloaded, are passed over through
+    // presence marks rather than id by id.
     //   for (Core::EntityId id : Core::EntityManager::AliveIterator(manager)) ...
     class AliveIterator {
     public:
@@ -135,7 +135,7 @@ public:
     // detached containers. Ids stay as they are; the manager stays usable.
     void clear();
 
-    bool isAlive(EntityId id) const { return m_alive.contains(id); }
+    bool isAlive(EntityId id) const { return id < m_alive.size() && m_alive[id] == Liveness::Alive; }
     // The lowest id never handed out.
     EntityId nextId() const { return m_nextId; }
     // Registry entries under an id (expired handles included until pruned).
@@ -184,9 +184,13 @@ private:
         return table<T>().getRef(id);
     }
 
-    // The alive ids. Its summary lets the alive walk pass over long runs of dead ids,
-    // as a store has after a large scene was unloaded.
-    IdBitSet m_alive;
+    // A byte, not a bit, keeps the test and the store to one instruction each; an
+    // enum, not a char, tells the compiler that a store to it changes no other member.
+    enum class Liveness : unsigned char { Dead, Alive };
+    // One flag per id ever handed out, so its length is m_nextId.
+    std::vector<Liveness> m_alive;
+    // Every alive id is marked, for the alive walk.
+    PresenceMarks m_aliveMarks;
     // Freed ids come back in the order they always have (a plain unordered set's),
     // without a node or a hash per id.
     FreeIdList m_freeIds;
@@ -200,14 +204,21 @@ private:
     // Beside it, the same slot's container when it is a dense table, else null.
     std::vector<StaticComponentContainer*> m_denseBySlot;
     std::unordered_multimap<EntityId, std::weak_ptr<EntityHandle>> m_handles;
-    // Holds an id while m_handles may hold entries under it.
-    IdBitSet m_hadHandle;
+    // Set for an id while m_handles may hold entries under it.
+    std::vector<bool> m_hadHandle;
 };
 
 inline EntityId EntityManager::createEntity()
 {
-    const EntityId id = m_freeIds.empty() ? m_nextId++ : m_freeIds.pop();
-    m_alive.insert(id);
+    if (m_freeIds.empty()) {
+        m_aliveMarks.cover(m_nextId + 1);
+        m_aliveMarks.mark(m_nextId);
+        m_alive.push_back(Liveness::Alive);
+        return m_nextId++;
+    }
+    const EntityId id = m_freeIds.pop();
+    m_alive[id] = Liveness::Alive;
+    m_aliveMarks.mark(id);
     return id;
 }
 
@@ -215,9 +226,10 @@ inline void EntityManager::destroyEntity(EntityId id)
 {
     // An id never handed out or already dead has nothing to end; touching it would
     // put a never-issued id into the free list.
-    if (!m_alive.erase(id)) {
+    if (!isAlive(id)) {
         return;
     }
+    m_alive[id] = Liveness::Dead;
     m_freeIds.push(id);
 
     // Removing a component may destroy further entities (a parent's owning child
@@ -231,7 +243,7 @@ inline void EntityManager::destroyEntity(EntityId id)
     }
 
     // Most entities never get a handle: their registry lookup is skipped.
-    if (m_hadHandle.contains(id)) {
+    if (id < m_hadHandle.size() && m_hadHandle[id]) {
         releaseHandles(id);
     }
 }

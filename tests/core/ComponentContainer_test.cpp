@@ -522,8 +522,8 @@ TEST(ComponentTable, ForEachVisitsIdsInAscendingOrder)
     EXPECT_EQ(visitedIds(table), (std::vector<EntityId>{0, 4, 6, 9}));
 }
 
-// The dense walk as it was before the table kept a set of its present ids: an index
-// loop up to the length, read afresh at every step.
+// The dense walk as it was before it passed over empty runs through presence marks: an
+// index loop up to the length, read afresh at every step.
 template<class Visit>
 void walkEveryIndex(Core::ComponentTable<Health>& table, Visit& visit)
 {

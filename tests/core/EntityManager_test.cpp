@@ -392,8 +392,8 @@ TEST_F(EntityManagerTest, AliveIterationVisitsEntitiesCreatedAboveTheCurrentId)
     EXPECT_EQ(seen, (std::vector<EntityId>{1, 2, 3}));
 }
 
-// The alive walk as it was before the store kept its alive ids in a bit set with a
-// summary: a loop over every id below nextId, both read afresh at every step.
+// The alive walk as it was before it passed over dead runs through presence marks: a
+// loop over every id below nextId, both read afresh at every step.
 template<class Visit>
 void walkEveryId(const EntityManager& manager, Visit& visit)
 {
