@@ -6,6 +6,12 @@
 // Customers are kept happy (no mood ever ages), the score system's costliest path: every
 // frame it shows the happy face again on each of them. The customer system and the wave
 // manager walk every customer too; the wave manager runs no level, as between levels.
+//   BM_CustomersAtTheDoor/N: one wave of N customers spawned at the door, waiting for a
+//     seat as the wave manager leaves them: each a trigger circle on the same spot as the
+//     game's customer archetypes, so every pair touches and the queue holds one message
+//     per pair, N(N-1)/2 of them. Reports ratio_to_pair_floor: its time over a bare loop that
+//     tests each pair of the same circles once and lists the touching ones, the least any
+//     frame that reports every pair must do; both in processor time (the machine is shared).
 //
 // Moving bodies find each other and the obstacles (the seated customers) through grids,
 // kept from frame to frame while the same entities stand in them. At 2,000 the score
@@ -20,8 +26,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EntityManager.h"
@@ -84,6 +92,13 @@ const char* const benchArchetypes = R"([
     "ColliderCircle": {"Mobile": true, "Physics": true, "Enable": true, "NoResolve": false, "CircleRadius": 0.005},
     "DamageComponent": {"Damage": 1}, "DeleteObjectComponent": {"Timer": 0}, "Color": [1, 1, 1, 1],
     "Name": "Axe"}},
+  {"Type": "Entity", "Name": "DoorCustomer", "Data": {
+    "Transform": {"Position": [2.95, -0.85], "Scale": [0.55, 0.55], "Rotation": 0},
+    "CustomerComponent": {"OrderSize": 1, "Active": true},
+    "ScoreComponent": null,
+    "Animation": {"State": "Loop", "CurrentFrame": 0, "Speed": 1, "CurrentTime": 0},
+    "ColliderCircle": {"Type": 0, "Mobile": false, "Physics": false, "Enable": true, "NoResolve": true, "CircleRadius": 0.28},
+    "Name": "Peasant"}},
   {"Type": "Entity", "Name": "MoodIndicatorEntity", "Data": {
     "Transform": {"Position": [0, 0.8], "Scale": [0.3, 0.3], "Rotation": 0},
     "Graphics": {"MaterialArchetype": "FaceMaterial", "MeshDataName": "baseScene.json=BasicMeshPackage=BasicMesh"},
@@ -116,7 +131,8 @@ std::vector<glm::vec2> gridIn(std::int64_t count, float bottom, float top) {
 // than the tests' base shaders, materials and mesh.
 class GameplayWorld {
 public:
-    explicit GameplayWorld(std::int64_t count) {
+    // count seated customers and projectiles, and waiting customers at the door.
+    explicit GameplayWorld(std::int64_t count, std::int64_t waiting = 0) {
         addDataModelContainers(*entities);
         GL::registerGraphicsContainers(*entities);
         registerTextContainers(*entities);
@@ -142,6 +158,7 @@ public:
 
         makeSystems();
         populate(count);
+        waitAtTheDoor(waiting);
         for (const auto& system : frame) system->run(Core::Phases::AfterFirstLoad);
         frameTime = 1.0 / 60.0;
         setTimeScale(0, 1.0);
@@ -229,6 +246,17 @@ private:
         }
     }
 
+    // As the wave manager spawns them: on the archetype's spot, walking, the first order pending.
+    void waitAtTheDoor(std::int64_t count) {
+        for (std::int64_t number = 0; number < count; ++number) {
+            const HandlePointer customer = archetypes->getArchetypeAs<HandlePointer>("DoorCustomer");
+            CustomerComponent& waiting = entities->getTable<CustomerComponent>()->getRef(*customer->m_id);
+            waiting.pending = true;
+            waiting.number = static_cast<std::int32_t>(number);
+            people.push_back(customer);
+        }
+    }
+
     std::vector<HandlePointer> people;
     std::int64_t m_frames = 0;
 };
@@ -266,5 +294,62 @@ void BM_GameplayFrame(benchmark::State& state) {
     GL::useStandInResources(false);
 }
 BENCHMARK(BM_GameplayFrame)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Processor seconds of this process: steadier than the wall clock on a shared machine.
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Seconds for the least a frame that reports every touching pair of these circles must do:
+// each unordered pair tested once, the touching ones listed. The best of a few runs.
+double secondsForPairFloor(const std::vector<glm::vec2>& places, float radius) {
+    std::vector<std::pair<std::size_t, std::size_t>> touching;
+    touching.reserve(places.size() * places.size() / 2);
+    const float reach = 2.0f * radius;
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        touching.clear();
+        const double start = processorSeconds();
+        for (std::size_t a = 0; a < places.size(); ++a) {
+            for (std::size_t b = a + 1; b < places.size(); ++b) {
+                const glm::vec2 offset = places[a] - places[b];
+                if (reach * reach >= offset.x * offset.x + offset.y * offset.y) touching.emplace_back(a, b);
+            }
+        }
+        benchmark::DoNotOptimize(touching.data());
+        best = std::min(best, processorSeconds() - start);
+    }
+    return best;
+}
+
+void BM_CustomersAtTheDoor(benchmark::State& state) {
+    GL::useStandInResources(true);
+    useStandInFonts(true);
+    {
+        const std::int64_t waiting = state.range(0);
+        GameplayWorld world(0, waiting);
+        std::vector<glm::vec2> places;
+        world.entities->getTable<CustomerComponent>()->each([&](Core::EntityId id, CustomerComponent&) {
+            places.push_back(world.entities->getTable<Transform>()->getRef(id).m_pos);
+            return false;
+        });
+        const double floorSeconds = secondsForPairFloor(places, 0.28f);
+
+        // The first frame finds the pairs, the second posts them; later frames keep them.
+        const double first = processorSeconds();
+        world.runFrame();
+        world.runFrame();
+        const double firstTwo = processorSeconds() - first;
+
+        const double start = processorSeconds();
+        for (auto _ : state) world.runFrame();
+        const double perFrame = (processorSeconds() - start) / static_cast<double>(state.iterations());
+        state.counters["ratio_to_pair_floor"] = perFrame / floorSeconds;
+        state.counters["first_two_frames_ms"] = firstTwo * 1e3;
+        state.counters["queued"] = static_cast<double>(world.messages->m_messages.size());
+        state.SetItemsProcessed(state.iterations() * waiting);
+    }
+    useStandInFonts(false);
+    GL::useStandInResources(false);
+}
+BENCHMARK(BM_CustomersAtTheDoor)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

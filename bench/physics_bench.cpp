@@ -2,8 +2,10 @@
 // contact search, with the message queue's frame start) for 1k and 10k circle bodies
 // spread over the arena, with a few fixed obstacles and triggers. BM_PhysicsAndCollisionStep
 // runs it with the grid search (/1) and, as the reference it must agree with, with the
-// all-pairs search (/0); the goal for 10k bodies is 5 ms a step. The baseline is a bare
-// all-pairs circle test of the same bodies measured in the same run.
+// all-pairs search (/0); the goal for 10k bodies is 5 ms a step. Each row reports
+// ratio_to_grid_floor: its time over a forward-neighbour uniform-grid search of the same
+// circles where they start (each touching pair found once, nothing moved), measured in the
+// same run, both in processor time (the machine is shared). BM_Baseline_AllPairsCircleTest is the bare all-pairs circle test of such bodies.
 #include "engine/core/EntityManager.h"
 #include "engine/core/MessageSystem.h"
 #include "engine/core/TimeChannels.h"
@@ -14,6 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <glm/common.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -87,19 +94,100 @@ struct World {
     std::shared_ptr<PhysicsSystem> physics;
 };
 
+// Processor seconds of this process: steadier than the wall clock on a shared machine.
+double processorSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Seconds for the least a step that finds every touching pair of these circles must do:
+// a uniform grid of cells as wide as the reach, each pair looked at once from its cell and
+// the four forward neighbours, in the grid's own order. The best of a few runs.
+double secondsForGridFloor(const std::vector<glm::vec2>& positions, float radius)
+{
+    const float reach = 2.0f * radius;
+    glm::vec2 low = positions.front();
+    glm::vec2 high = positions.front();
+    for (const glm::vec2& position : positions) {
+        low = glm::min(low, position);
+        high = glm::max(high, position);
+    }
+    const int columns = static_cast<int>((high.x - low.x) / reach) + 1;
+    const int rows = static_cast<int>((high.y - low.y) / reach) + 1;
+    std::vector<int> start(static_cast<std::size_t>(columns * rows) + 1);
+    std::vector<glm::vec2> sorted(positions.size());
+    std::vector<int> cellOf(positions.size());
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const double begin = processorSeconds();
+        std::fill(start.begin(), start.end(), 0);
+        for (std::size_t index = 0; index < positions.size(); ++index) {
+            const glm::vec2 at = (positions[index] - low) / reach;
+            cellOf[index] = static_cast<int>(at.y) * columns + static_cast<int>(at.x);
+            ++start[static_cast<std::size_t>(cellOf[index]) + 1];
+        }
+        for (std::size_t cell = 1; cell < start.size(); ++cell) {
+            start[cell] += start[cell - 1];
+        }
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (std::size_t index = 0; index < positions.size(); ++index) {
+            sorted[static_cast<std::size_t>(fill[static_cast<std::size_t>(cellOf[index])]++)] = positions[index];
+        }
+        const auto touches = [reach](glm::vec2 a, glm::vec2 b) {
+            const glm::vec2 offset = a - b;
+            return reach * reach >= offset.x * offset.x + offset.y * offset.y;
+        };
+        long touching = 0;
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const int cell = row * columns + column;
+                for (int a = start[cell]; a < start[cell + 1]; ++a) {
+                    for (int b = a + 1; b < start[cell + 1]; ++b) {
+                        touching += touches(sorted[a], sorted[b]) ? 1 : 0;
+                    }
+                    const int forward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+                    for (const auto& step : forward) {
+                        const int x = column + step[0];
+                        const int y = row + step[1];
+                        if (x < 0 || x >= columns || y >= rows) {
+                            continue;
+                        }
+                        const int other = y * columns + x;
+                        for (int b = start[other]; b < start[other + 1]; ++b) {
+                            touching += touches(sorted[a], sorted[b]) ? 1 : 0;
+                        }
+                    }
+                }
+            }
+        }
+        benchmark::DoNotOptimize(touching);
+        best = std::min(best, processorSeconds() - begin);
+    }
+    return best;
+}
+
 void BM_PhysicsAndCollisionStep(benchmark::State& state)
 {
     const int bodyCount = static_cast<int>(state.range(0));
     World world(bodyCount);
+    std::vector<glm::vec2> positions;
+    world.manager->getTable<PhysicComponent>()->each([&](Core::EntityId id, PhysicComponent&) {
+        positions.push_back(world.manager->getTable<Transform>()->getRef(id).m_pos);
+        return false;
+    });
+    const double floorSeconds = secondsForGridFloor(positions, bodyRadius);
     world.physics->m_broadPhase = state.range(1) != 0;
     state.SetLabel(state.range(1) != 0 ? "grid" : "all pairs");
     setTimeScale(0, 1.0);
     frameTime = frame;
+    const double start = processorSeconds();
     for (auto _ : state) {
         world.messages->run(Core::Phases::FrameStart);
         world.physics->Update(frame);
         world.colliders->Update(frame);
     }
+    const double perStep = (processorSeconds() - start) / static_cast<double>(state.iterations());
+    state.counters["ratio_to_grid_floor"] = perStep / floorSeconds;
     state.SetItemsProcessed(state.iterations() * bodyCount);
     state.SetComplexityN(bodyCount);
     state.counters["queued"] = static_cast<double>(world.messages->m_messages.size());

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstdint>
 
 namespace {
 
@@ -125,15 +125,30 @@ std::optional<ColliderSystem::Contact> ColliderSystem::takeContact()
     }
     const Contact contact = m_contacts.back();
     m_contacts.pop_back();
-    m_listed.erase(unordered(contact.first, contact.second));
+    if (m_listedComplete) {
+        m_listed.erase(unordered(contact.first, contact.second));
+    }
     return contact;
 }
 
 void ColliderSystem::addContact(Core::EntityId a, Core::EntityId b)
 {
+    completeListed();
     if (m_listed.insert(unordered(a, b)).second) {
         m_contacts.emplace_back(a, b);
     }
+}
+
+void ColliderSystem::completeListed()
+{
+    if (m_listedComplete) {
+        return;
+    }
+    m_listed.clear();
+    for (const Contact& contact : m_contacts) {
+        m_listed.insert(unordered(contact.first, contact.second));
+    }
+    m_listedComplete = true;
 }
 
 void ColliderSystem::Update(float dt)
@@ -141,62 +156,128 @@ void ColliderSystem::Update(float dt)
     if (dt == 0.0f) {
         return;
     }
+    gather();
+    // Contacts left from an earlier search may be found again: then every pair is looked up.
+    if (m_listsWithoutLookUp && m_contacts.empty()) {
+        listWithoutLookUp();
+    } else {
+        listLookingUp();
+    }
+}
+
+void ColliderSystem::gather()
+{
     Core::ComponentContainer<ColliderCircle>& circles = table<ColliderCircle>();
     Core::ComponentContainer<ColliderRect>& rectangles = table<ColliderRect>();
     const Core::ComponentLookup<Transform> transforms(&table<Transform>());
 
     // This search changes no component and no flag, so the enabled colliders, shapes
     // and pointers gathered here hold for the whole search.
-    std::vector<Placed>& circleEntities = m_circleEntities;
-    std::vector<Placed>& triggers = m_triggers;
-    std::vector<Placed>& rectangleEntities = m_rectangleEntities;
-    circleEntities.clear();
-    triggers.clear();
-    rectangleEntities.clear();
-    circles.each([&](Core::EntityId id, ColliderCircle& circle) {
-        if (circle.enable) {
-            if (Transform* transform = transforms.find(id)) {
-                const ColliderShape shape = shapeOf(circle);
-                circleEntities.push_back({id, transform, shape, BodyGrid::boxOf(shape, transform->m_pos)});
-                if (circle.noResolve) {
-                    triggers.push_back(circleEntities.back());
-                }
-            }
+    m_circleEntities.clear();
+    m_triggers.clear();
+    m_rectangleEntities.clear();
+    const auto place = [&](std::vector<Placed>& list, Core::EntityId id, const Collider& collider, bool circle) {
+        if (!collider.enable) {
+            return;
         }
+        if (Transform* transform = transforms.find(id)) {
+            const ColliderShape shape = shapeOf(collider);
+            list.push_back({id, transform, shape, BodyGrid::boxOf(shape, transform->m_pos), collider.noResolve,
+                            circle, false});
+        }
+    };
+    circles.each([&](Core::EntityId id, ColliderCircle& circle) {
+        place(m_circleEntities, id, circle, true);
         return false;
     });
     rectangles.each([&](Core::EntityId id, ColliderRect& rectangle) {
-        if (rectangle.enable) {
-            if (Transform* transform = transforms.find(id)) {
-                const ColliderShape shape = shapeOf(rectangle);
-                rectangleEntities.push_back({id, transform, shape, BodyGrid::boxOf(shape, transform->m_pos)});
-                if (rectangle.noResolve) {
-                    triggers.push_back(rectangleEntities.back());
-                }
-            }
-        }
+        place(m_rectangleEntities, id, rectangle, false);
         return false;
     });
+    // Both lists ascend by id: one walk finds the entities in both.
+    auto rectangle = m_rectangleEntities.begin();
+    for (Placed& circle : m_circleEntities) {
+        while (rectangle != m_rectangleEntities.end() && rectangle->id < circle.id) {
+            ++rectangle;
+        }
+        if (rectangle != m_rectangleEntities.end() && rectangle->id == circle.id) {
+            circle.twoShapes = true;
+            rectangle->twoShapes = true;
+        }
+    }
+    for (const std::vector<Placed>* list : {&m_circleEntities, &m_rectangleEntities}) {
+        for (const Placed& placed : *list) {
+            if (placed.trigger) {
+                m_triggers.push_back(placed);
+            }
+        }
+    }
+}
 
-    // Two colliders overlap only if their boxes may touch, a test far cheaper than the
-    // exact one; a shape without a box overlaps nothing.
-    const auto overlap = [](const Placed& a, const Placed& b) {
-        return a.box && b.box && BodyGrid::mayTouch(*a.box, *b.box) &&
-               shapesOverlap(a.shape, b.shape, a.transform->m_pos, b.transform->m_pos);
-    };
+namespace {
+
+// Two colliders overlap only if their boxes may touch, a test far cheaper than the exact
+// one; a shape without a box overlaps nothing. The same answer whichever comes first.
+template<class Placed>
+bool placedOverlap(const Placed& a, const Placed& b)
+{
+    return a.box && b.box && BodyGrid::mayTouch(*a.box, *b.box) &&
+           shapesOverlap(a.shape, b.shape, a.transform->m_pos, b.transform->m_pos);
+}
+
+} // namespace
+
+void ColliderSystem::listLookingUp()
+{
     // Circles against triggers, circle triggers first, each in ascending id.
-    for (const Placed& circle : circleEntities) {
-        for (const Placed& trigger : triggers) {
-            if (trigger.id != circle.id && overlap(circle, trigger)) {
+    for (const Placed& circle : m_circleEntities) {
+        for (const Placed& trigger : m_triggers) {
+            if (trigger.id != circle.id && placedOverlap(circle, trigger)) {
                 addContact(circle.id, trigger.id);
             }
         }
     }
     // Rectangles against every other rectangle, triggers or not.
-    for (const Placed& rectangle : rectangleEntities) {
-        for (const Placed& other : rectangleEntities) {
-            if (other.id != rectangle.id && overlap(rectangle, other)) {
+    for (const Placed& rectangle : m_rectangleEntities) {
+        for (const Placed& other : m_rectangleEntities) {
+            if (other.id != rectangle.id && placedOverlap(rectangle, other)) {
                 addContact(rectangle.id, other.id);
+            }
+        }
+    }
+}
+
+void ColliderSystem::listWithoutLookUp()
+{
+    // Nothing is listed yet. The walks below meet a pair of entities with one shape each
+    // at most twice, and then from both sides of one and the same test (the overlap test
+    // is symmetric): two circle triggers, or two rectangles. The later side is passed
+    // over. Pairs of an entity with both shapes can meet in ways the walk cannot tell
+    // (a circle against a rectangle trigger, then the two rectangles); those alone are
+    // looked up.
+    if (!m_listed.empty()) {
+        m_listed.clear();
+    }
+    m_listedComplete = false;
+    const auto list = [this](const Placed& a, const Placed& b) {
+        if ((a.twoShapes || b.twoShapes) && !m_listed.insert(unordered(a.id, b.id)).second) {
+            return;
+        }
+        m_contacts.emplace_back(a.id, b.id);
+    };
+    for (const Placed& circle : m_circleEntities) {
+        for (const Placed& trigger : m_triggers) {
+            // A circle trigger of a smaller id met this circle, a trigger too, from its side.
+            const bool metFromTheOtherSide = circle.trigger && trigger.circle && trigger.id < circle.id;
+            if (trigger.id != circle.id && !metFromTheOtherSide && placedOverlap(circle, trigger)) {
+                list(circle, trigger);
+            }
+        }
+    }
+    for (const Placed& rectangle : m_rectangleEntities) {
+        for (const Placed& other : m_rectangleEntities) {
+            if (other.id > rectangle.id && placedOverlap(rectangle, other)) {
+                list(rectangle, other);
             }
         }
     }
@@ -204,9 +285,11 @@ void ColliderSystem::Update(float dt)
 
 std::size_t ColliderSystem::PairHash::operator()(const Contact& pair) const
 {
-    const std::size_t first = std::hash<Core::EntityId>()(pair.first);
-    const std::size_t second = std::hash<Core::EntityId>()(pair.second);
-    return first ^ (second + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+    // Both ids mixed into every bit: pairs of small neighbouring ids must not share buckets.
+    std::uint64_t hash = pair.first * 0x9e3779b97f4a7c15ULL ^ pair.second;
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 31));
 }
 
 ColliderSystem::Contact ColliderSystem::unordered(Core::EntityId a, Core::EntityId b)

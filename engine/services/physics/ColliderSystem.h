@@ -62,6 +62,11 @@ public:
     // Lists the pair unless it is listed already in either order.
     void addContact(Core::EntityId a, Core::EntityId b);
 
+    // Whether Update lists the pairs it finds from the way it walks, when no contact is left
+    // over from before (true), or looks every pair up among the listed ones; both list the
+    // same pairs in the same order.
+    bool m_listsWithoutLookUp = true;
+
     const std::shared_ptr<TransformSystem>& transformSystem() const { return m_transformSystem; }
 
 private:
@@ -78,7 +83,21 @@ private:
         Transform* transform;
         ColliderShape shape;
         std::optional<BodyGrid::Box> box;
+        // A trigger (noResolve).
+        bool trigger;
+        // A circle entry, in the triggers list.
+        bool circle;
+        // The entity is in both the circle and the rectangle list: its pairs may be found
+        // more than once in ways the walk cannot tell.
+        bool twoShapes;
     };
+    void gather();
+    // Each pair the walk finds once, from the first side that finds it.
+    void listWithoutLookUp();
+    // Every pair found, each looked up among the listed pairs.
+    void listLookingUp();
+    // m_listed is made to hold every listed pair again, if it does not.
+    void completeListed();
     // The search's lists, kept from frame to frame.
     std::vector<Placed> m_circleEntities;
     std::vector<Placed> m_triggers;
@@ -86,6 +105,10 @@ private:
 
     std::shared_ptr<TransformSystem> m_transformSystem;
     std::vector<Contact> m_contacts;
-    // The listed pairs with the smaller id first, so a listed pair is found at once.
+    // The listed pairs with the smaller id first, so a listed pair is found at once. It holds
+    // every listed pair only while m_listedComplete: a search that lists without look-ups
+    // keeps here only the pairs of entities with two shapes, and it is completed when a
+    // look-up needs it.
     std::unordered_set<Contact, PairHash> m_listed;
+    bool m_listedComplete = true;
 };

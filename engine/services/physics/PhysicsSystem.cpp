@@ -45,8 +45,12 @@ void PhysicsSystem::Update(float dt)
     if (dt == 0.0f) {
         return;
     }
-    // Every message this step posts goes through one burst of the queue.
-    const MessageSystem::PostBurst burst(*m_messageSystem);
+    // Every message this step posts goes through one burst of the queue, closed however the
+    // step ends.
+    struct CloseBurst {
+        std::optional<MessageSystem::PostBurst>& burst;
+        ~CloseBurst() { burst.reset(); }
+    } closeBurst{m_burst};
     m_names = findContainer<NameComponent>(*entityManager());
     m_nameLookup = Core::ComponentLookup<NameComponent>(m_names.get());
     gatherQueuedPairs();
@@ -328,7 +332,7 @@ bool PhysicsSystem::touchBody(Placed& self, const ColliderShape& form, const Pla
         return false;
     }
     resolveContact(self, other);
-    postContact(self.id, other.id, self.body->type, other.body->type);
+    reportContact(self.id, other.id, self.body->type, other.body->type);
     // A projectile does its harm once: the first body it meets disarms it.
     if (self.body->type == Projectile) {
         collider.enable = false;
@@ -372,7 +376,7 @@ bool PhysicsSystem::touchObstacle(Placed& self, const ColliderShape& form, const
         return false;
     }
     resolveContact(self, obstacle);
-    postContact(self.id, obstacle.id, self.body->type, 0);
+    reportContact(self.id, obstacle.id, self.body->type, 0);
     return true;
 }
 
@@ -468,6 +472,9 @@ void PhysicsSystem::gatherQueuedPairs()
         m_partnerStart[entity + 1] += m_partnerStart[entity];
     }
     m_partners.resize(m_partnerStart[entities]);
+    // Marks left from earlier steps are below every stamp to come.
+    m_marks.resize(entities, 0);
+    m_markedEntity.reset();
     m_partnerFill.assign(m_partnerStart.begin(), m_partnerStart.end() - 1);
     for (const Message& message : queued) {
         if (counted(message.entityA) && counted(message.entityB)) {
@@ -477,14 +484,51 @@ void PhysicsSystem::gatherQueuedPairs()
     }
 }
 
-bool PhysicsSystem::queuedAtStart(Core::EntityId a, Core::EntityId b) const
+bool PhysicsSystem::queuedAtStart(Core::EntityId a, Core::EntityId b)
 {
-    if (a + 1 >= m_partnerStart.size()) {
+    if (a + 1 >= m_partnerStart.size() || b + 1 >= m_partnerStart.size()) {
         return false;
     }
-    const auto first = m_partners.begin() + static_cast<std::ptrdiff_t>(m_partnerStart[a]);
-    const auto last = m_partners.begin() + static_cast<std::ptrdiff_t>(m_partnerStart[a + 1]);
-    return std::find(first, last, b) != last;
+    // Either entity lists the other. A step's contacts come grouped by entity (a body's one
+    // after another, the collider search's circle by circle), so the partners of the entity
+    // asked about are marked once and each later question about it is one look; a short
+    // list is searched instead.
+    if (m_markedEntity == b) {
+        std::swap(a, b);
+    }
+    if (m_markedEntity != a) {
+        constexpr std::uint32_t shortList = 8;
+        const std::uint32_t first = m_partnerStart[a];
+        const std::uint32_t last = m_partnerStart[a + 1];
+        if (last - first <= shortList) {
+            return std::find(m_partners.begin() + first, m_partners.begin() + last, b) != m_partners.begin() + last;
+        }
+        markPartners(a);
+    }
+    return m_marks[b] == m_markStamp;
+}
+
+void PhysicsSystem::markPartners(Core::EntityId entity)
+{
+    if (++m_markStamp == 0) {
+        std::fill(m_marks.begin(), m_marks.end(), 0);
+        m_markStamp = 1;
+    }
+    for (std::uint32_t at = m_partnerStart[entity]; at < m_partnerStart[entity + 1]; ++at) {
+        m_marks[m_partners[at]] = m_markStamp;
+    }
+    m_markedEntity = entity;
+}
+
+void PhysicsSystem::reportContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB)
+{
+    if (queuedAtStart(a, b)) {
+        return;
+    }
+    if (!m_burst) {
+        m_burst.emplace(*m_messageSystem);
+    }
+    postContact(a, b, typeA, typeB);
 }
 
 void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB)
@@ -496,7 +540,7 @@ void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t
     }
     const NameComponent* nameA = m_nameLookup.find(a);
     const NameComponent* nameB = m_nameLookup.find(b);
-    if (nameA == nullptr || nameB == nullptr) {
+    if ((nameA == nullptr || nameB == nullptr) && !m_postUnnamedContacts) {
         return;
     }
     Message message;
@@ -505,8 +549,12 @@ void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t
     message.kind = 0;
     message.typeA = typeA;
     message.typeB = typeB;
-    message.nameA = nameA->name;
-    message.nameB = nameB->name;
+    if (nameA != nullptr) {
+        message.nameA = nameA->name;
+    }
+    if (nameB != nullptr) {
+        message.nameB = nameB->name;
+    }
     message.pendingA = true;
     message.pendingB = true;
     m_messageSystem->post(std::move(message));
@@ -515,7 +563,7 @@ void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t
 void PhysicsSystem::postColliderContacts()
 {
     while (std::optional<ColliderSystem::Contact> contact = m_colliderSystem->takeContact()) {
-        postContact(contact->first, contact->second, 0, 0);
+        reportContact(contact->first, contact->second, 0, 0);
     }
 }
 

@@ -6,6 +6,7 @@
 // clock (time channel 0) does.
 #pragma once
 
+#include "engine/core/MessageSystem.h"
 #include "engine/core/System.h"
 #include "engine/core/Types.h"
 #include "engine/data/NameComponent.h"
@@ -20,7 +21,6 @@
 
 #include <glm/vec2.hpp>
 
-class MessageSystem;
 class TransformSystem;
 
 // The arena, in world units. The world's origin is the centre of the screen, y up.
@@ -55,6 +55,11 @@ public:
     // Whether a body's search for touching bodies and obstacles goes through grids of
     // them (true) or tests every one in turn; both find the same pairs in the same order.
     bool m_broadPhase = true;
+
+    // The game reports a contact only when both entities have a name, which its rules
+    // match on. The editor build's rules match on the two ids alone and its stations have
+    // no name, so it turns this on and its pairs are posted with empty names.
+    bool m_postUnnamedContacts = false;
 
 private:
     // A body or obstacle of this step: its id, its body (null for an obstacle that is
@@ -100,7 +105,11 @@ private:
     void refile(Core::EntityId id);
     // Notes the pairs queued when the step starts; the step's own posts only add to them.
     void gatherQueuedPairs();
-    bool queuedAtStart(Core::EntityId a, Core::EntityId b) const;
+    bool queuedAtStart(Core::EntityId a, Core::EntityId b);
+    // Marks the partners of the entity, so that asking about its pairs is one look.
+    void markPartners(Core::EntityId entity);
+    // Posts the contact unless its pair was queued when the step began.
+    void reportContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB);
     void postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB);
     void postColliderContacts();
     void expireMessages();
@@ -130,6 +139,13 @@ private:
     std::vector<std::uint32_t> m_partnerStart;
     std::vector<std::uint32_t> m_partnerFill;
     std::vector<Core::EntityId> m_partners;
+    // The partners of m_markedEntity are the entities whose mark is m_markStamp.
+    std::vector<std::uint32_t> m_marks;
+    std::uint32_t m_markStamp = 0;
+    std::optional<Core::EntityId> m_markedEntity;
+    // Open from the step's first post that may add a message to its end: opening it costs
+    // a pass over the queue, which a step that only meets queued pairs need not pay.
+    std::optional<MessageSystem::PostBurst> m_burst;
     // The names of this step, bound at its start; null when there is no such container.
     std::shared_ptr<Core::ComponentContainer<NameComponent>> m_names;
     Core::ComponentLookup<NameComponent> m_nameLookup;

@@ -464,6 +464,97 @@ TEST_P(ColliderSearchTest, FindsWhatTestingEveryPairInTurnFinds)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ColliderSearchTest, testing::Values(21u, 22u, 23u, 24u));
 
+// Two searches of one crowded world, one listing the pairs it finds as its walk tells them
+// apart, the other looking every pair up among the listed ones, over rounds in which
+// colliders move, change and come and go, and the contacts are taken, all or some, or
+// added by hand. Many entities carry both shapes, many are triggers, and heaps of them
+// share one spot, as customers waiting at the door do.
+class ColliderListingTest : public ColliderSystemTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(ColliderListingTest, ListingWithoutLookUpsListsWhatLookingUpLists)
+{
+    std::mt19937 random(GetParam());
+    std::uniform_real_distribution<float> across(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> size(0.0f, 0.4f);
+    const auto chance = [&random](unsigned outOf) { return random() % outOf == 0; };
+    const glm::vec2 door(0.7f, -0.3f);
+    const auto somewhere = [&]() -> glm::vec2 {
+        if (chance(3)) {
+            return door;
+        }
+        if (chance(30)) {
+            return {std::numeric_limits<float>::quiet_NaN(), 0.0f};
+        }
+        return glm::round(glm::vec2(across(random), across(random)) * 8.0f) / 8.0f;
+    };
+    const auto giveCircle = [&](Core::EntityId id) {
+        ColliderCircle made = circle(chance(3) ? 0.25f : size(random), !chance(8));
+        made.noResolve = !chance(3);
+        manager->getTable<ColliderCircle>()->set(id, made);
+    };
+    const auto giveRectangle = [&](Core::EntityId id) {
+        ColliderRect made = rectangle(chance(4) ? 0.5f : size(random), size(random), chance(5) ? 0 : 1, !chance(8));
+        made.noResolve = chance(3);
+        manager->getTable<ColliderRect>()->set(id, made);
+    };
+    std::vector<Core::EntityId> ids;
+    for (int index = 0; index < 120; ++index) {
+        ids.push_back(place(somewhere()));
+        const unsigned kind = random() % 3;
+        if (kind != 1) {
+            giveCircle(ids.back());
+        }
+        if (kind != 0) {
+            giveRectangle(ids.back());
+        }
+    }
+    auto lookingUp = std::make_shared<ColliderSystem>(manager, transforms);
+    lookingUp->m_listsWithoutLookUp = false;
+    ASSERT_TRUE(colliders->m_listsWithoutLookUp);
+
+    std::size_t listed = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        for (int change = 0; change < 12; ++change) {
+            const Core::EntityId id = ids[random() % ids.size()];
+            switch (random() % 4) {
+            case 0:
+                manager->getTable<Transform>()->getRef(id).m_pos = somewhere();
+                break;
+            case 1:
+                giveCircle(id);
+                break;
+            case 2:
+                giveRectangle(id);
+                break;
+            default:
+                manager->getTable<ColliderCircle>()->remove(id);
+                break;
+            }
+        }
+        colliders->Update(1.0f / 60.0f);
+        lookingUp->Update(1.0f / 60.0f);
+        ASSERT_EQ(colliders->contacts(), lookingUp->contacts());
+        listed += colliders->contacts().size();
+
+        // Mostly all are taken, as the physics does each frame; now and then some are left.
+        const std::size_t take = chance(3) ? random() % (colliders->contacts().size() + 1) : colliders->contacts().size();
+        for (std::size_t taken = 0; taken < take; ++taken) {
+            ASSERT_EQ(colliders->takeContact(), lookingUp->takeContact());
+        }
+        if (chance(4)) {
+            const Core::EntityId a = ids[random() % ids.size()];
+            const Core::EntityId b = ids[random() % ids.size()];
+            colliders->addContact(a, b);
+            lookingUp->addContact(a, b);
+        }
+        ASSERT_EQ(colliders->contacts(), lookingUp->contacts());
+    }
+    EXPECT_GT(listed, 1000u) << "the world is crowded enough to touch";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ColliderListingTest, testing::Values(31u, 32u, 33u, 34u, 35u, 36u));
+
 struct PushCase {
     const char* label;
     glm::vec2 circleAt;

@@ -365,6 +365,34 @@ TEST_F(PhysicsSystemTest, ContactsOfUnnamedEntitiesAreDropped)
     EXPECT_EQ(colliders->contacts().size(), 1u);
 }
 
+TEST_F(PhysicsSystemTest, PostingUnnamedContactsReportsEveryPairWithTheNamesItHas)
+{
+    physics->m_postUnnamedContacts = true;
+    // A body pushed by an obstacle, neither named; a named player on an unnamed station.
+    const Core::EntityId ball = addBody({{-0.3f, 0}, {1, 0}, ArenaBody, 0.2f, 1.0f});
+    const Core::EntityId counter = addRect({0, 0}, {0.3f, 1}, false);
+    const Core::EntityId player = addBody({{1.5f, 0}, {0, 0}, ArenaBody, 0.2f, 0, 1, true, "Player"});
+    const Core::EntityId station = addRect({1.8f, 0}, {0.5f, 0.5f}, true);
+    runFrame();
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    const Message& push = messages->m_messages[0];
+    EXPECT_EQ(push.entityA, ball);
+    EXPECT_EQ(push.entityB, counter);
+    EXPECT_EQ(push.nameA, "");
+    EXPECT_EQ(push.nameB, "");
+
+    // The collider system's contact is posted on the next frame; the pushed ball's is
+    // withdrawn, as it was pushed apart.
+    runFrame();
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    const Message& touch = messages->m_messages[0];
+    EXPECT_EQ(touch.entityA, player);
+    EXPECT_EQ(touch.entityB, station);
+    EXPECT_EQ(touch.nameA, "Player");
+    EXPECT_EQ(touch.nameB, "");
+    EXPECT_TRUE(touch.pendingA && touch.pendingB);
+}
+
 TEST_F(PhysicsSystemTest, StandsStillWhileTheGameClockDoes)
 {
     const Core::EntityId player = addBody({{0, 0}, {1, 1}, ArenaBody, 0.2f, 0, 1, true, "Player"});
@@ -466,6 +494,100 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::pair<int, int>>{{0, -1}, {5, -1}, {3, 4}},
                     std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 2}, {1, 3},
                                                      {1, 4}, {1, 5}, {2, 3}, {2, 4}, {2, 5}, {3, 4}, {3, 5}}));
+
+// A heap of bodies and a heap of triggers (customers waiting at the door), every entity
+// touching every other of its heap, with a random share of their pairs queued beforehand
+// in either order, in random order, and pairs with a far bystander. Each pair found is
+// posted once unless it was queued: the bodies' pairs by the first step in the order the
+// bodies meet, the triggers' by the second, as the collider search's contacts are taken
+// from the back.
+class CrowdedQueueTest : public PhysicsSystemTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(CrowdedQueueTest, OnlyPairsNotQueuedArePosted)
+{
+    std::mt19937 random(GetParam());
+    std::vector<Core::EntityId> bodies;
+    std::vector<Core::EntityId> triggers;
+    std::vector<Core::EntityId> everyone;
+    for (int index = 0; index < 48; ++index) {
+        if (random() % 2 == 0) {
+            bodies.push_back(addBody({{0, 0}, {0, 0}, 0, 0.2f, 0, 1, false, "Body"}));
+            everyone.push_back(bodies.back());
+        } else {
+            const Core::EntityId trigger = place({2, 0}, "Waiting");
+            ColliderCircle collider;
+            collider.radius = 0.28f;
+            collider.enable = true;
+            collider.noResolve = true;
+            manager->getTable<ColliderCircle>()->set(trigger, collider);
+            triggers.push_back(trigger);
+            everyone.push_back(trigger);
+        }
+    }
+    const Core::EntityId bystander = place({-2, 0}, "Bystander");
+
+    using Pair = std::pair<Core::EntityId, Core::EntityId>;
+    std::vector<Pair> queued;
+    const auto heapPairs = [](const std::vector<Core::EntityId>& heap) {
+        std::vector<Pair> pairs;
+        for (std::size_t a = 0; a < heap.size(); ++a) {
+            for (std::size_t b = a + 1; b < heap.size(); ++b) {
+                pairs.emplace_back(heap[a], heap[b]);
+            }
+        }
+        return pairs;
+    };
+    for (const std::vector<Core::EntityId>* heap : {&bodies, &triggers}) {
+        for (const Pair& pair : heapPairs(*heap)) {
+            if (random() % 3 == 0) {
+                queued.push_back(random() % 2 == 0 ? pair : Pair(pair.second, pair.first));
+            }
+        }
+    }
+    for (int index = 0; index < 5; ++index) {
+        queued.emplace_back(everyone[random() % everyone.size()], bystander);
+    }
+    std::shuffle(queued.begin(), queued.end(), random);
+    for (const auto& [a, b] : queued) {
+        Message message;
+        message.entityA = a;
+        message.entityB = b;
+        message.nameA = "Old";
+        messages->post(message);
+    }
+    const auto isQueued = [&queued](const Pair& pair) {
+        return std::any_of(queued.begin(), queued.end(), [&pair](const Pair& listed) {
+            return listed == pair || listed == Pair(pair.second, pair.first);
+        });
+    };
+    std::vector<Pair> expected = queued;
+    for (const Pair& pair : heapPairs(bodies)) {
+        if (!isQueued(pair)) {
+            expected.push_back(pair);
+        }
+    }
+    std::vector<Pair> triggerPairs = heapPairs(triggers);
+    std::reverse(triggerPairs.begin(), triggerPairs.end());
+    for (const Pair& pair : triggerPairs) {
+        if (!isQueued(pair)) {
+            expected.push_back(pair);
+        }
+    }
+
+    physics->Update(frame);
+    colliders->Update(frame);
+    physics->Update(frame);
+    std::vector<Pair> posted;
+    for (const Message& message : messages->m_messages) {
+        posted.emplace_back(message.entityA, message.entityB);
+    }
+    EXPECT_EQ(posted, expected);
+    for (std::size_t at = 0; at < messages->m_messages.size(); ++at) {
+        EXPECT_EQ(messages->m_messages[at].nameA == "Old", at < queued.size()) << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CrowdedQueueTest, testing::Values(41u, 42u, 43u, 44u));
 
 TEST_F(PhysicsSystemTest, RunsOnlyInTheUpdatePhase)
 {
