@@ -199,24 +199,13 @@ public:
     template<class Visit>
     void walk(Visit& visitor)
     {
-        // Ascending ids, each next one looked up after the visit: the visitor may remove
-        // entries (they are not reached) or add them (one above the current id is
-        // reached), and indexing afresh keeps the walk valid if the storage moves.
-        for (EntityId id = presentFrom(0); id != PresenceMarks::None; id = presentFrom(id + 1)) {
-            if (visitor(id, *m_components[static_cast<std::size_t>(id)])) {
-                return;
-            }
-        }
+        walkTable(*this, visitor);
     }
 
     template<class Visit>
     void walk(Visit& visitor) const
     {
-        for (EntityId id = presentFrom(0); id != PresenceMarks::None; id = presentFrom(id + 1)) {
-            if (visitor(id, *m_components[static_cast<std::size_t>(id)])) {
-                return;
-            }
-        }
+        walkTable(*this, visitor);
     }
 
     // get without the virtual call and the optional: the id's component or null.
@@ -319,17 +308,49 @@ private:
         }
     }
 
-    // The lowest id at or above `from` holding a component, or PresenceMarks::None. In a
-    // run of components that is `from` itself, tested where the walk reads next anyway;
-    // only a gap costs a search of the marks.
-    EntityId presentFrom(EntityId from) const
+    // Ascending ids, the length read afresh at every step: the visitor may remove entries
+    // (they are not reached) or add them (one above the current id is reached), and
+    // indexing afresh keeps the walk valid if the storage moves. A table that holds less
+    // than an eighth of its length (as an unload leaves it) passes over empty stretches
+    // through the presence marks, so its walk costs what it holds; a fuller one walks
+    // as a plain loop, which a branch per stretch would only slow down.
+    template<class Table, class Visit>
+    static void walkTable(Table& table, Visit& visitor)
     {
-        if (from < m_components.size() && m_components[static_cast<std::size_t>(from)].has_value()) {
-            return from;
+        auto& components = table.m_components;
+        if (table.m_componentCount < components.size() / 8) {
+            // The marks are asked at the start of a stretch that follows one wholly
+            // empty: components scattered everywhere are stepped over as in the plain
+            // loop, long empty runs searched.
+            std::size_t nextToVisit = 0;
+            for (std::size_t index = 0; index < components.size(); ++index) {
+                if (components[index]) {
+                    if (visitor(static_cast<EntityId>(index), *components[index])) {
+                        return;
+                    }
+                    nextToVisit = index + 1;
+                } else if (index % PresenceMarks::StretchIds == 0 && index - nextToVisit >= PresenceMarks::StretchIds) {
+                    // The next component lies above `index`, or there is none.
+                    index = table.presentFrom(index) - 1;
+                }
+            }
+            return;
         }
-        return m_marks.next(from, m_components.size(), [this](EntityId id) {
+        for (std::size_t index = 0; index < components.size(); ++index) {
+            if (components[index] && visitor(static_cast<EntityId>(index), *components[index])) {
+                return;
+            }
+        }
+    }
+
+    // The lowest id at or above `index` holding a component, or the length if none does.
+    // Out of line: the search is long, and every walk of every component type holds it.
+    [[gnu::noinline]] std::size_t presentFrom(std::size_t index) const
+    {
+        const EntityId present = m_marks.next(index, m_components.size(), [this](EntityId id) {
             return m_components[static_cast<std::size_t>(id)].has_value();
         });
+        return present == PresenceMarks::None ? m_components.size() : static_cast<std::size_t>(present);
     }
 
     std::vector<std::optional<T>> m_components;

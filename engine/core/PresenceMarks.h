@@ -20,6 +20,9 @@ class PresenceMarks {
 public:
     // What next() gives when no id at or above the one asked for is present.
     static constexpr EntityId None = ~EntityId{0};
+    // The ids under one fine mark. A walk that steps id by id asks next() only at the
+    // start of such a stretch: inside one, the next entry is as near as the marks' answer.
+    static constexpr EntityId StretchIds = 64;
 
     // Makes room for marks of the ids below `limit`.
     void cover(EntityId limit)
@@ -97,7 +100,7 @@ private:
     // member, so the owner's fields stay in registers around it.
     enum class Mark : unsigned char { Clear, Set };
 
-    static constexpr EntityId FineIds = 64;
+    static constexpr EntityId FineIds = StretchIds;
     static constexpr EntityId FinePerCoarse = 64;
     static constexpr EntityId CoarseIds = FineIds * FinePerCoarse;
 

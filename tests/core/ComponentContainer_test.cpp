@@ -555,6 +555,8 @@ TEST(ComponentTable, WalksVisitWhatTheLoopOverEveryIndexVisited)
         {"a few components", 0, 1, 12, 40},
         {"what an unload of 12000 leaves", 12'000, 997, 5, 16'000},
         {"scattered far apart", 0, 1, 40, 20'000},
+        {"one in twenty left, gaps shorter than a stretch", 5000, 20, 0, 1},
+        {"one in 150 left, gaps across stretches", 30'000, 150, 0, 1},
         {"full", 3000, 1, 0, 1},
     };
     enum class Form { Each, ConstEach, ForEachLambda, ForEachFunction, ConstForEachFunction };
