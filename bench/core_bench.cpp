@@ -10,12 +10,21 @@
 //   BM_DestroyOverFloor             create and destroy (/1) or only destroy (/0) 1M
 //                                   entities, 3 empty containers, against filling and
 //                                   clearing a vector of the ids.
+//   BM_FirstDestroyOnNewStoreOverFloor  the first destroy of 1M entities on a new store,
+//                                   no container (/0) or 3 empty ones (/3), the allocator
+//                                   as it comes: against pushing the ids into a new vector
+//                                   of 64-bit ids (over_floor) and of 32-bit ids
+//                                   (over_floor32).
+//   BM_HeldLookupOverFloor          1M reads summed through a lookup held over the loop:
+//                                   /0 ComponentLookup<T>::find, /1 ComponentTable<T>::find;
+//                                   against summing a vector of the structs.
 #include "engine/core/ComponentContainer.h"
 #include "engine/core/EntityManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -427,5 +436,107 @@ void BM_DestroyOverFloor(benchmark::State& state)
     state.SetLabel(withCreation ? "create and destroy, 3 empty containers" : "destroy, 3 empty containers");
 }
 BENCHMARK(BM_DestroyOverFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A new store each time, its entities created untimed; then the timed destroy of all of
+// them in ascending order, as an unload does. The floors push the same ids into a new
+// vector. The allocator keeps its default settings, as in the programs: what it hands
+// back to the system and maps afresh is part of every figure.
+void BM_FirstDestroyOnNewStoreOverFloor(benchmark::State& state)
+{
+    constexpr EntityId count = 1'000'000;
+    const bool withTables = state.range(0) != 0;
+    std::unique_ptr<Core::EntityManager> manager;
+    std::vector<EntityId> wideIds;
+    std::vector<std::uint32_t> narrowIds;
+    std::vector<double> engineTimes;
+    std::vector<double> floorTimes;
+    std::vector<double> narrowFloorTimes;
+    for (auto _ : state) {
+        manager.reset();
+        wideIds = {};
+        narrowIds = {};
+        manager = std::make_unique<Core::EntityManager>();
+        if (withTables) {
+            manager->addTable(std::make_shared<Core::ComponentTable<BenchTransform>>());
+            manager->addTable(std::make_shared<Core::ComponentSparseTable<int>>());
+            manager->addTable(std::make_shared<Core::ComponentSlotTable<float>>());
+        }
+        for (EntityId i = 0; i < count; ++i) {
+            benchmark::DoNotOptimize(manager->createEntity());
+        }
+
+        double start = threadSeconds();
+        for (EntityId id = 0; id < count; ++id) {
+            manager->destroyEntity(id);
+        }
+        engineTimes.push_back(threadSeconds() - start);
+
+        start = threadSeconds();
+        for (EntityId id = 0; id < count; ++id) {
+            wideIds.push_back(id);
+        }
+        benchmark::DoNotOptimize(wideIds.data());
+        floorTimes.push_back(threadSeconds() - start);
+
+        start = threadSeconds();
+        for (EntityId id = 0; id < count; ++id) {
+            narrowIds.push_back(static_cast<std::uint32_t>(id));
+        }
+        benchmark::DoNotOptimize(narrowIds.data());
+        narrowFloorTimes.push_back(threadSeconds() - start);
+    }
+    state.counters["engine_ms"] = median(engineTimes) * 1e3;
+    state.counters["floor_ms"] = median(floorTimes) * 1e3;
+    state.counters["over_floor"] = median(engineTimes) / median(floorTimes);
+    state.counters["over_floor32"] = median(engineTimes) / median(narrowFloorTimes);
+    state.SetLabel(withTables ? "destroy, 3 empty containers" : "destroy, no containers");
+}
+BENCHMARK(BM_FirstDestroyOnNewStoreOverFloor)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// A lookup held through a loop, as a system holds one through its walk: the reads are
+// written out in the benchmark's own body, where the compiler sees the lookup whole.
+void BM_HeldLookupOverFloor(benchmark::State& state)
+{
+    const bool throughLookup = state.range(0) == 0;
+    Dense table;
+    std::vector<BenchTransform> components(WalkCount);
+    for (EntityId id = 0; id < WalkCount; ++id) {
+        table.set(id, BenchTransform{static_cast<float>(id)});
+        components[id].m_posX = static_cast<float>(id);
+    }
+    const Core::ComponentLookup<BenchTransform> lookup(&table);
+    const auto sumByLookup = [&] {
+        float sum = 0.0f;
+        for (EntityId id = 0; id < WalkCount; ++id) {
+            if (const BenchTransform* transform = lookup.find(id)) {
+                sum += transform->m_posX;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    };
+    const auto sumByTableFind = [&] {
+        float sum = 0.0f;
+        for (EntityId id = 0; id < WalkCount; ++id) {
+            if (const BenchTransform* transform = table.find(id)) {
+                sum += transform->m_posX;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    };
+    const auto sumByVector = [&] {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            sum += components[i].m_posX;
+        }
+        benchmark::DoNotOptimize(sum);
+    };
+    if (throughLookup) {
+        overFloor(state, sumByLookup, sumByVector);
+    } else {
+        overFloor(state, sumByTableFind, sumByVector);
+    }
+    state.SetLabel(throughLookup ? "ComponentLookup<T>::find" : "ComponentTable<T>::find");
+}
+BENCHMARK(BM_HeldLookupOverFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,12 +8,21 @@
 //   BM_EditorFrames/100000: whole frames of the editor build with the 100k scene loaded,
 //     in its window (a private Xvfb server without DISPLAY: software rendering);
 //     frames_per_second.
+//   BM_TavernFrameAfterStressUnload/1000000: the plain tavern (no in-game editor), whole
+//     frames in its window, before and after the 1M scene was loaded and unloaded between
+//     two frames. Counted is the main thread's processor time per frame (the software
+//     rasteriser's own threads are not), as medians of 60 frames after 20 of warm-up:
+//     frame_* the whole frame, systems_* the systems' runs but for the graphics system's
+//     render and present phases, drawing_* those two (its walk of the sprites, the GL
+//     calls and the buffer swap). *_over_before: after over before (goal: 1).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -146,8 +156,117 @@ void BM_EditorFrames(benchmark::State& state) {
     if (seconds > 0.0) state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(measured) / seconds);
 }
 
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The processor time of one frame, split as BM_TavernFrameAfterStressUnload reports it.
+struct FrameAccount {
+    double systems = 0.0;
+    double drawing = 0.0;
+};
+
+// Forwards every phase to the system it wraps and adds the main thread's processor time
+// spent there to the account; the drawing phases of the graphics system go apart.
+class TimedSystem : public Core::StaticSystem {
+public:
+    TimedSystem(std::shared_ptr<Core::StaticSystem> system, bool draws, FrameAccount& account)
+        : m_system(std::move(system)), m_draws(draws), m_account(account) {}
+
+    Core::SystemStatus run(Core::Phase phase) override {
+        const double start = threadSeconds();
+        const Core::SystemStatus status = m_system->run(phase);
+        const double seconds = threadSeconds() - start;
+        const bool drawing = m_draws && (phase == Core::Phases::Render || phase == Core::Phases::Present);
+        (drawing ? m_account.drawing : m_account.systems) += seconds;
+        return status;
+    }
+    const char* name() const override { return m_system->name(); }
+
+private:
+    std::shared_ptr<Core::StaticSystem> m_system;
+    bool m_draws;
+    FrameAccount& m_account;
+};
+
+struct FrameTimes {
+    std::vector<double> frame;
+    std::vector<double> systems;
+    std::vector<double> drawing;
+};
+
+void reportFrames(benchmark::State& state, const char* name, const FrameTimes& before, const FrameTimes& after,
+                  std::vector<double> FrameTimes::*times) {
+    const double beforeSeconds = median(before.*times);
+    const double afterSeconds = median(after.*times);
+    state.counters[std::string(name) + "_before_ms"] = beforeSeconds * 1e3;
+    state.counters[std::string(name) + "_after_ms"] = afterSeconds * 1e3;
+    if (beforeSeconds > 0.0) state.counters[std::string(name) + "_over_before"] = afterSeconds / beforeSeconds;
+}
+
+void BM_TavernFrameAfterStressUnload(benchmark::State& state) {
+    if (!Bench::ensureDisplay("the frame benchmark is")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const std::filesystem::path previous = std::filesystem::current_path();
+    constexpr std::uint64_t warmUp = 20;
+    constexpr std::uint64_t measured = 60;
+    // Frames 1 .. 80 before, the load and unload after frame 80, frames 81 .. 160 after.
+    constexpr std::uint64_t stressAfter = warmUp + measured;
+    FrameTimes before;
+    FrameTimes after;
+    for (auto _ : state) {
+        before = {};
+        after = {};
+        FrameAccount account;
+        double frameStart = 0.0;
+        Editor::EditorRunOptions options;
+        options.workingFolder = editorFolder;
+        options.frameLimit = 2 * stressAfter;
+        options.afterStart = [&](Editor::EditorComposition& editor) {
+            for (auto& system : editor.runList) {
+                const bool draws = system == editor.graphics;
+                system = std::make_shared<TimedSystem>(system, draws, account);
+            }
+            frameStart = threadSeconds();
+        };
+        options.afterFrame = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
+            const double seconds = threadSeconds() - frameStart;
+            const std::uint64_t sinceStress = frame > stressAfter ? frame - stressAfter : frame;
+            if (sinceStress > warmUp) {
+                FrameTimes& times = frame > stressAfter ? after : before;
+                times.frame.push_back(seconds);
+                times.systems.push_back(account.systems);
+                times.drawing.push_back(account.drawing);
+            }
+            if (frame == stressAfter) {
+                const std::string scene = stressSceneFor(state.range(0));
+                editor.cheats->loadCheatScene(scene);
+                editor.archetypes->unloadScene(scene);
+            }
+            account = {};
+            frameStart = threadSeconds();
+        };
+        Editor::runEditor(options);
+    }
+    std::filesystem::current_path(previous);
+    reportFrames(state, "frame", before, after, &FrameTimes::frame);
+    reportFrames(state, "systems", before, after, &FrameTimes::systems);
+    reportFrames(state, "drawing", before, after, &FrameTimes::drawing);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseWrittenOutScene)->Arg(100000)->Arg(1000000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadStressScene)->Arg(100000)->Arg(1000000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorFrames)->Args({100000, 20})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TavernFrameAfterStressUnload)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 // the same container (dense and slot tables may move their storage when they grow).
 #pragma once
 
+#include "engine/core/PresenceMarks.h"
 #include "engine/core/Types.h"
 
 #include <any>
@@ -148,7 +149,8 @@ protected:
 };
 
 // Dense: one optional entry per id up to the highest id ever stored. Constant-time
-// access; the length never shrinks.
+// access; the length never shrinks. A walk passes over long empty stretches through
+// presence marks, so it costs what the table holds, not its length.
 template<class T>
 class ComponentTable final : public ComponentContainer<T> {
 public:
@@ -178,6 +180,7 @@ public:
             }
             grow(id);
             m_components[id].emplace();
+            m_marks.mark(id);
             ++this->m_componentCount;
         }
     }
@@ -186,6 +189,7 @@ public:
     {
         [[maybe_unused]] std::vector<std::optional<T>> removed = std::move(m_components);
         m_components.clear();
+        m_marks.clear();
         this->m_componentCount = 0;
     }
 
@@ -195,23 +199,13 @@ public:
     template<class Visit>
     void walk(Visit& visitor)
     {
-        // An index loop: the visitor may remove entries, and re-reading the size
-        // keeps the walk valid if the storage moves.
-        for (std::size_t index = 0; index < m_components.size(); ++index) {
-            if (m_components[index] && visitor(static_cast<EntityId>(index), *m_components[index])) {
-                return;
-            }
-        }
+        walkTable(*this, visitor);
     }
 
     template<class Visit>
     void walk(Visit& visitor) const
     {
-        for (std::size_t index = 0; index < m_components.size(); ++index) {
-            if (m_components[index] && visitor(static_cast<EntityId>(index), *m_components[index])) {
-                return;
-            }
-        }
+        walkTable(*this, visitor);
     }
 
     // get without the virtual call and the optional: the id's component or null.
@@ -268,12 +262,16 @@ public:
             T taken(std::move(value));
             grow(id);
             m_components[id] = std::move(taken);
+            m_marks.mark(id);
             ++this->m_componentCount;
             return;
         }
         const bool added = !m_components[id].has_value();
         m_components[id] = std::move(value);
-        this->m_componentCount += added ? 1 : 0;
+        if (added) {
+            m_marks.mark(id);
+            ++this->m_componentCount;
+        }
     }
 
     void set(EntityId id, const T& value) override
@@ -282,12 +280,16 @@ public:
             T copy(value);
             grow(id);
             m_components[id] = std::move(copy);
+            m_marks.mark(id);
             ++this->m_componentCount;
             return;
         }
         const bool added = !m_components[id].has_value();
         m_components[id] = value;
-        this->m_componentCount += added ? 1 : 0;
+        if (added) {
+            m_marks.mark(id);
+            ++this->m_componentCount;
+        }
     }
 #pragma GCC diagnostic pop
 
@@ -300,11 +302,60 @@ private:
     void grow(EntityId id)
     {
         if (id >= m_components.size()) {
+            // Marks first: every entry the table has is covered, even if the resize throws.
+            m_marks.cover(id + 1);
             m_components.resize(static_cast<std::size_t>(id) + 1);
         }
     }
 
+    // Ascending ids, the length read afresh at every step: the visitor may remove entries
+    // (they are not reached) or add them (one above the current id is reached), and
+    // indexing afresh keeps the walk valid if the storage moves. A table that holds less
+    // than an eighth of its length (as an unload leaves it) passes over empty stretches
+    // through the presence marks, so its walk costs what it holds; a fuller one walks
+    // as a plain loop, which a branch per stretch would only slow down.
+    template<class Table, class Visit>
+    static void walkTable(Table& table, Visit& visitor)
+    {
+        auto& components = table.m_components;
+        if (table.m_componentCount < components.size() / 8) {
+            // The marks are asked at the start of a stretch that follows one wholly
+            // empty: components scattered everywhere are stepped over as in the plain
+            // loop, long empty runs searched.
+            std::size_t nextToVisit = 0;
+            for (std::size_t index = 0; index < components.size(); ++index) {
+                if (components[index]) {
+                    if (visitor(static_cast<EntityId>(index), *components[index])) {
+                        return;
+                    }
+                    nextToVisit = index + 1;
+                } else if (index % PresenceMarks::StretchIds == 0 && index - nextToVisit >= PresenceMarks::StretchIds) {
+                    // The next component lies above `index`, or there is none.
+                    index = table.presentFrom(index) - 1;
+                }
+            }
+            return;
+        }
+        for (std::size_t index = 0; index < components.size(); ++index) {
+            if (components[index] && visitor(static_cast<EntityId>(index), *components[index])) {
+                return;
+            }
+        }
+    }
+
+    // The lowest id at or above `index` holding a component, or the length if none does.
+    // Out of line: the search is long, and every walk of every component type holds it.
+    [[gnu::noinline]] std::size_t presentFrom(std::size_t index) const
+    {
+        const EntityId present = m_marks.next(index, m_components.size(), [this](EntityId id) {
+            return m_components[static_cast<std::size_t>(id)].has_value();
+        });
+        return present == PresenceMarks::None ? m_components.size() : static_cast<std::size_t>(present);
+    }
+
     std::vector<std::optional<T>> m_components;
+    // Every id holding a component is marked.
+    PresenceMarks m_marks;
 };
 
 // Sparse: a hash map from id to value. A value never moves while it exists.
@@ -644,7 +695,9 @@ void ComponentContainer<T>::each(Visit&& visitor) const
 }
 
 // Many reads of one container in a hot loop: bound once, a dense table is read inline
-// (no virtual call, no optional); the other kinds go through the container's interface.
+// (no virtual call, no optional); the other kinds go through one out-of-line read.
+// That read is declared free of side effects (every container's read is), so a loop of
+// reads keeps the dense table's bounds in registers whatever kind it was bound to.
 // Holds a plain pointer: the caller keeps the container alive while it reads.
 template<class T>
 class ComponentLookup {
@@ -663,17 +716,23 @@ public:
         if (m_dense != nullptr) {
             return m_dense->find(id);
         }
-        if (m_sparse != nullptr) {
-            return m_sparse->find(id);
-        }
-        if (m_container == nullptr) {
-            return nullptr;
-        }
-        std::optional<T*> component = m_container->get(id);
-        return component ? *component : nullptr;
+        return findInOtherKinds(m_container, m_sparse, id);
     }
 
 private:
+    [[gnu::pure, gnu::noinline]] static T* findInOtherKinds(ComponentContainer<T>* container,
+                                                            ComponentSparseTable<T>* sparse, EntityId id)
+    {
+        if (sparse != nullptr) {
+            return sparse->find(id);
+        }
+        if (container == nullptr) {
+            return nullptr;
+        }
+        std::optional<T*> component = container->get(id);
+        return component ? *component : nullptr;
+    }
+
     ComponentContainer<T>* m_container = nullptr;
     ComponentTable<T>* m_dense = nullptr;
     ComponentSparseTable<T>* m_sparse = nullptr;

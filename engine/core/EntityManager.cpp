@@ -167,10 +167,30 @@ bool EntityManager::AliveIterator::operator==(const AliveIterator& other) const
 void EntityManager::AliveIterator::settle()
 {
     // The manager is read afresh at every step: the loop body may create or destroy.
-    while (m_current < m_manager->m_nextId && m_manager->m_alive[m_current] == Liveness::Dead) {
+    // Dead ids are stepped over one by one, but at the start of a stretch of marks after
+    // a whole stretch of dead ids the marks say where the next alive id is: a store whose
+    // large scene was unloaded costs what is alive, one with short gaps a plain loop.
+    const EntityManager& manager = *m_manager;
+    const EntityId gapStart = m_current;
+    while (m_current < manager.m_nextId) {
+        if (manager.m_alive[m_current] == Liveness::Alive) {
+            m_finished = false;
+            return;
+        }
+        if (m_current % PresenceMarks::StretchIds == 0 && m_current - gapStart >= PresenceMarks::StretchIds) {
+            const EntityId alive = manager.m_aliveMarks.next(
+                m_current, manager.m_nextId, [&manager](EntityId id) { return manager.m_alive[id] == Liveness::Alive; });
+            if (alive != PresenceMarks::None) {
+                m_current = alive;
+                m_finished = false;
+                return;
+            }
+            m_current = manager.m_nextId;
+            break;
+        }
         ++m_current;
     }
-    m_finished = m_current >= m_manager->m_nextId;
+    m_finished = true;
 }
 
 } // namespace Core

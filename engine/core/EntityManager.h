@@ -20,6 +20,7 @@
 
 #include "engine/core/ComponentContainer.h"
 #include "engine/core/FreeIdList.h"
+#include "engine/core/PresenceMarks.h"
 #include "engine/core/Types.h"
 
 #include <atomic>
@@ -80,7 +81,9 @@ public:
 
     // Ascending walk over the alive ids. Reads the manager afresh at every step, so
     // entities may be created or destroyed inside the loop: a destroyed id not yet
-    // reached is skipped, a new id above the current one is visited.
+    // reached is skipped, a new id above the current one is visited. Long runs of dead
+    // ids, as a store has after a large scene was unloaded, are passed over through
+    // presence marks rather than id by id.
     //   for (Core::EntityId id : Core::EntityManager::AliveIterator(manager)) ...
     class AliveIterator {
     public:
@@ -186,6 +189,8 @@ private:
     enum class Liveness : unsigned char { Dead, Alive };
     // One flag per id ever handed out, so its length is m_nextId.
     std::vector<Liveness> m_alive;
+    // Every alive id is marked, for the alive walk.
+    PresenceMarks m_aliveMarks;
     // Freed ids come back in the order they always have (a plain unordered set's),
     // without a node or a hash per id.
     FreeIdList m_freeIds;
@@ -206,11 +211,14 @@ private:
 inline EntityId EntityManager::createEntity()
 {
     if (m_freeIds.empty()) {
+        m_aliveMarks.cover(m_nextId + 1);
+        m_aliveMarks.mark(m_nextId);
         m_alive.push_back(Liveness::Alive);
         return m_nextId++;
     }
     const EntityId id = m_freeIds.pop();
     m_alive[id] = Liveness::Alive;
+    m_aliveMarks.mark(id);
     return id;
 }
 

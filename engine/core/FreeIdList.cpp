@@ -1,6 +1,7 @@
 #include "engine/core/FreeIdList.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <unordered_set>
 
@@ -8,12 +9,49 @@ namespace Core {
 
 namespace {
 
+// Thrown by the probe's allocator with the number of buckets the set asked for.
+struct BucketRequest {
+    std::size_t m_count;
+};
+
+// Hands out nothing: the probe set's one request is for its bucket array, whose size is
+// all the probe wants to know. Throwing there stops the rehash before the array is built
+// and cleared (a page of fresh memory for every 512 buckets, on the first mass destroy);
+// a set whose allocation fails stays as it was, so nothing is freed either.
+template<class T>
+struct BucketRequestAllocator {
+    using value_type = T;
+    BucketRequestAllocator() = default;
+    template<class Other>
+    BucketRequestAllocator(const BucketRequestAllocator<Other>&)
+    {
+    }
+    [[noreturn]] T* allocate(std::size_t count) { throw BucketRequest{count}; }
+    void deallocate(T*, std::size_t) {}
+    template<class Other>
+    bool operator==(const BucketRequestAllocator<Other>&) const
+    {
+        return true;
+    }
+    template<class Other>
+    bool operator!=(const BucketRequestAllocator<Other>&) const
+    {
+        return false;
+    }
+};
+
 // The bucket count the standard set settles on when asked for at least `wanted`:
 // its own table of sizes decides, so the two never drift apart.
 std::size_t setBucketCountFor(std::size_t wanted)
 {
-    std::unordered_set<EntityId> probe;
-    probe.rehash(wanted);
+    std::unordered_set<EntityId, std::hash<EntityId>, std::equal_to<EntityId>, BucketRequestAllocator<EntityId>>
+        probe;
+    try {
+        probe.rehash(wanted);
+    } catch (const BucketRequest& request) {
+        return request.m_count;
+    }
+    // Nothing was allocated: the set kept the buckets it started with.
     return probe.bucket_count();
 }
 
@@ -82,13 +120,19 @@ void FreeIdList::chainTheStack()
 
 void FreeIdList::grow()
 {
-    const std::vector<EntityId> ids = inOrder();
     // As the set: its first insert asks for room for 11 + 1 ids, each later growth
     // for twice the buckets.
     const std::size_t wanted = m_bucketCount == 0 ? 12 : std::max(m_count + 2, 2 * m_bucketCount);
     m_bucketCount = setBucketCountFor(wanted);
     m_stackLimit = stackLimitFor(m_bucketCount);
 
+    if (!m_chained) {
+        // Every stacked id is below the old bucket count, so below the new one too: each
+        // keeps a bucket of its own, and filing them again front to back reverses them.
+        std::reverse(m_stack.begin(), m_stack.end());
+        return;
+    }
+    const std::vector<EntityId> ids = inOrder();
     m_stack.clear();
     m_bucketFirst.clear();
     m_bucketOrder.clear();

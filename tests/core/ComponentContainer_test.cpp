@@ -6,6 +6,7 @@
 #include <any>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -380,6 +381,40 @@ TYPED_TEST(ComponentContainerTest, LookupFindsWhatGetFinds)
     EXPECT_EQ(Core::ComponentLookup<Health>().find(0), nullptr) << "bound to no container";
 }
 
+// A lookup held while the container changes reads the container as it stands at each
+// read, in every kind: the same answers as get, and a read repeated after a change
+// (with no other read in between) sees the change.
+TYPED_TEST(ComponentContainerTest, LookupFollowsChangesMadeBetweenReads)
+{
+    auto& table = this->m_table;
+    const Core::ComponentLookup<Health> lookup(&table);
+    std::mt19937 random(17);
+    for (int step = 0; step < 3000; ++step) {
+        const EntityId id = random() % 40;
+        Health* before = lookup.find(id);
+        switch (random() % 3) {
+        case 0:
+            table.set(id, Health{step, nullptr});
+            ASSERT_NE(lookup.find(id), nullptr) << "step " << step;
+            ASSERT_EQ(lookup.find(id)->m_points, step);
+            break;
+        case 1:
+            table.remove(id);
+            ASSERT_EQ(lookup.find(id), nullptr) << "step " << step;
+            break;
+        default:
+            if (before != nullptr) {
+                before->m_points = -step;
+                ASSERT_EQ(lookup.find(id)->m_points, -step);
+            }
+            break;
+        }
+        const EntityId other = random() % 40;
+        const std::optional<Health*> component = table.get(other);
+        ASSERT_EQ(lookup.find(other), component ? *component : nullptr) << "step " << step;
+    }
+}
+
 TYPED_TEST(ComponentContainerTest, ClearDestroysEveryComponentBeforeDestructorsReachBack)
 {
     auto& table = this->m_table;
@@ -485,6 +520,135 @@ TEST(ComponentTable, ForEachVisitsIdsInAscendingOrder)
         table.set(id, Health{});
     }
     EXPECT_EQ(visitedIds(table), (std::vector<EntityId>{0, 4, 6, 9}));
+}
+
+// The dense walk as it was before it passed over empty runs through presence marks: an
+// index loop up to the length, read afresh at every step.
+template<class Visit>
+void walkEveryIndex(Core::ComponentTable<Health>& table, Visit& visit)
+{
+    for (EntityId id = 0; id < table.length(); ++id) {
+        const std::optional<Health*> component = table.get(id);
+        if (component && visit(id, **component)) {
+            return;
+        }
+    }
+}
+
+struct DenseWalkCase {
+    const char* m_name;
+    // Ids 0 .. m_bulk-1 are set, then all but every m_keepEvery-th removed, as a large
+    // scene's unload leaves a table; then m_scattered ids below m_spread are set.
+    EntityId m_bulk;
+    EntityId m_keepEvery;
+    int m_scattered;
+    EntityId m_spread;
+};
+
+// Every form of the dense walk visits what the index loop visited, in the same order,
+// with visitors that remove their own and other components, add components below and
+// above the current id, empty the table or stop: the same random actions on two tables
+// built alike, one walked each way.
+TEST(ComponentTable, WalksVisitWhatTheLoopOverEveryIndexVisited)
+{
+    const DenseWalkCase cases[] = {
+        {"a few components", 0, 1, 12, 40},
+        {"what an unload of 12000 leaves", 12'000, 997, 5, 16'000},
+        {"scattered far apart", 0, 1, 40, 20'000},
+        {"one in twenty left, gaps shorter than a stretch", 5000, 20, 0, 1},
+        {"one in 150 left, gaps across stretches", 30'000, 150, 0, 1},
+        {"full", 3000, 1, 0, 1},
+    };
+    enum class Form { Each, ConstEach, ForEachLambda, ForEachFunction, ConstForEachFunction };
+    const Form forms[] = {Form::Each, Form::ConstEach, Form::ForEachLambda, Form::ForEachFunction,
+                          Form::ConstForEachFunction};
+    for (const DenseWalkCase& walkCase : cases) {
+        for (const Form form : forms) {
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE(::testing::Message() << walkCase.m_name << ", form " << static_cast<int>(form)
+                                                  << ", seed " << seed);
+                const auto build = [&](Core::ComponentTable<Health>& table) {
+                    std::mt19937 random(seed);
+                    for (EntityId id = 0; id < walkCase.m_bulk; ++id) {
+                        table.set(id, Health{static_cast<int>(id), nullptr});
+                    }
+                    for (EntityId id = 0; id < walkCase.m_bulk; ++id) {
+                        if (id % walkCase.m_keepEvery != 0) {
+                            table.remove(id);
+                        }
+                    }
+                    for (int index = 0; index < walkCase.m_scattered; ++index) {
+                        const EntityId id = random() % walkCase.m_spread;
+                        table.set(id, Health{static_cast<int>(id), nullptr});
+                    }
+                };
+                // Records the visit, then acts as the seeded source says; read-only
+                // walks only record and stop.
+                const auto record = [&](Core::ComponentTable<Health>& table, std::vector<EntityId>& seen,
+                                        std::mt19937& random, bool readOnly) {
+                    return [&table, &seen, &random, readOnly, &walkCase](EntityId id, const Health& health) {
+                        seen.push_back(id);
+                        EXPECT_EQ(health.m_points, static_cast<int>(id));
+                        const unsigned roll = random() % 100;
+                        if (roll < 3) {
+                            return true;
+                        }
+                        if (readOnly) {
+                            return false;
+                        }
+                        const EntityId other = random() % (walkCase.m_spread + walkCase.m_bulk + 50);
+                        if (roll < 30) {
+                            table.remove(other);
+                        } else if (roll < 45) {
+                            table.remove(id);
+                        } else if (roll < 70) {
+                            table.set(other, Health{static_cast<int>(other), nullptr});
+                        } else if (roll == 70) {
+                            table.clear();
+                        }
+                        return false;
+                    };
+                };
+
+                Core::ComponentTable<Health> reference;
+                Core::ComponentTable<Health> walked;
+                build(reference);
+                build(walked);
+                const bool readOnly = form == Form::ConstEach || form == Form::ConstForEachFunction;
+                std::vector<EntityId> expected;
+                std::vector<EntityId> seen;
+                std::mt19937 referenceRandom(seed * 7);
+                std::mt19937 walkRandom(seed * 7);
+                auto referenceVisit = record(reference, expected, referenceRandom, readOnly);
+                walkEveryIndex(reference, referenceVisit);
+
+                auto visit = record(walked, seen, walkRandom, readOnly);
+                const Core::ComponentContainer<Health>& readOnlyTable = walked;
+                Core::ComponentContainer<Health>& container = walked;
+                switch (form) {
+                case Form::Each:
+                    container.each([&](EntityId id, Health& health) { return visit(id, health); });
+                    break;
+                case Form::ConstEach:
+                    readOnlyTable.each([&](EntityId id, const Health& health) { return visit(id, health); });
+                    break;
+                case Form::ForEachLambda:
+                    container.forEach([&](EntityId id, Health& health) { return visit(id, health); });
+                    break;
+                case Form::ForEachFunction:
+                    container.forEach(Visitor([&](EntityId id, Health& health) { return visit(id, health); }));
+                    break;
+                case Form::ConstForEachFunction:
+                    readOnlyTable.forEach(
+                        ConstVisitor([&](EntityId id, const Health& health) { return visit(id, health); }));
+                    break;
+                }
+                ASSERT_EQ(seen, expected);
+                ASSERT_EQ(visitedIds(walked), visitedIds(reference)) << "the tables differ after the walk";
+                ASSERT_EQ(walked.length(), reference.length());
+            }
+        }
+    }
 }
 
 TEST(ComponentSparseTable, ForEachSkipsComponentsRemovedBeforeTheyAreReached)

@@ -392,6 +392,100 @@ TEST_F(EntityManagerTest, AliveIterationVisitsEntitiesCreatedAboveTheCurrentId)
     EXPECT_EQ(seen, (std::vector<EntityId>{1, 2, 3}));
 }
 
+// The alive walk as it was before it passed over dead runs through presence marks: a
+// loop over every id below nextId, both read afresh at every step.
+template<class Visit>
+void walkEveryId(const EntityManager& manager, Visit& visit)
+{
+    for (EntityId id = 0; id < manager.nextId(); ++id) {
+        if (manager.isAlive(id)) {
+            visit(id);
+        }
+    }
+}
+
+// Two stores driven alike (bulk creations, an unload-sized mass destroy, churn) walked
+// the new way and the old way, with loop bodies that destroy the current or other
+// entities and create new ones: the same ids in the same order, the same stores after.
+TEST(AliveIteration, VisitsWhatTheLoopOverEveryIdVisited)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        EntityManager walked;
+        EntityManager reference;
+        std::vector<bool> modelAlive;
+        std::mt19937 script(seed);
+        const auto create = [&] {
+            const EntityId id = walked.createEntity();
+            ASSERT_EQ(reference.createEntity(), id);
+            if (id >= modelAlive.size()) {
+                modelAlive.resize(id + 1, false);
+            }
+            modelAlive[id] = true;
+        };
+        const auto destroy = [&](EntityId id) {
+            walked.destroyEntity(id);
+            reference.destroyEntity(id);
+            if (id < modelAlive.size()) {
+                modelAlive[id] = false;
+            }
+        };
+        const int bulk = 2000 + static_cast<int>(script() % 9000);
+        for (int index = 0; index < bulk; ++index) {
+            create();
+        }
+        // Unloaded but for a few survivors, which lie anywhere.
+        for (EntityId id = 0; id < walked.nextId(); ++id) {
+            if (script() % 500 != 0) {
+                destroy(id);
+            }
+        }
+        for (int round = 0; round < 6; ++round) {
+            for (int step = 0; step < 300; ++step) {
+                if (script() % 3 == 0) {
+                    create();
+                } else {
+                    destroy(script() % (walked.nextId() + 5));
+                }
+            }
+            for (EntityId id = 0; id < modelAlive.size(); ++id) {
+                ASSERT_EQ(walked.isAlive(id), modelAlive[id]) << "id " << id;
+            }
+
+            const auto record = [](EntityManager& manager, std::vector<EntityId>& seen, std::mt19937& random) {
+                return [&manager, &seen, &random](EntityId id) {
+                    seen.push_back(id);
+                    const unsigned roll = random() % 10;
+                    if (roll < 2) {
+                        manager.destroyEntity(id);
+                    } else if (roll < 4) {
+                        manager.destroyEntity(random() % (manager.nextId() + 3));
+                    } else if (roll < 5) {
+                        manager.createEntity();
+                    }
+                };
+            };
+            std::vector<EntityId> seen;
+            std::vector<EntityId> expected;
+            std::mt19937 walkRandom(seed * 31 + round);
+            std::mt19937 referenceRandom(seed * 31 + round);
+            auto visit = record(walked, seen, walkRandom);
+            auto referenceVisit = record(reference, expected, referenceRandom);
+            for (EntityId id : EntityManager::AliveIterator(walked)) {
+                visit(id);
+            }
+            walkEveryId(reference, referenceVisit);
+            ASSERT_EQ(seen, expected);
+            ASSERT_EQ(walked.nextId(), reference.nextId());
+            ASSERT_EQ(aliveIds(walked), aliveIds(reference));
+            modelAlive.assign(walked.nextId(), false);
+            for (EntityId id : aliveIds(walked)) {
+                modelAlive[id] = true;
+            }
+        }
+    }
+}
+
 TEST_F(EntityManagerTest, ClearEmptiesContainersThatSystemsStillHold)
 {
     auto positions = m_manager->getTable<Position>();
