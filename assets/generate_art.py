@@ -622,11 +622,47 @@ def thermometer():
 
 # ---------------------------------------------------------------------------------------------
 # Level backgrounds, 960 x 540: the whole screen, 180 pixels to a world unit, world (0, 0) at
-# the centre. The back wall takes the top 88 pixels, a low front wall or rail the bottom 60
-# (room for the score texts); side walls are 26 pixels wide. The torch smoke of every level
-# rises from world (-2.46, 0.3), pixel (37, 216), so each room has a flame there.
+# the centre. The back wall takes the top 88 pixels and a counter stands along it down to
+# pixel 176 (world y 0.522), where the floor begins: the stations stand at the counter and
+# the level data holds the chef in front of it, low enough that the five dishes it can carry
+# stacked over its head stay on screen. A low front wall or rail takes the bottom 60 pixels,
+# with a dark sign in the middle for the level timer (world y -1.32); the counter's right end
+# carries a light plate for the multiplier text (world (2.3, 0.82)). Side walls are 26 pixels
+# wide. The torch smoke of every level rises from world (-2.46, 0.3), pixel (37, 216), so each
+# room has a flame there.
 
 TORCH_X, TORCH_Y = 37, 216
+COUNTER_TOP, FLOOR_TOP = 88, 176
+
+
+def counter(top, face, line, foot, trim=""):
+    """The counter along the back wall: its top, its panelled front and its foot, whose lower
+    edge (the rectangle with id "counterFoot") is where the floor begins; then the multiplier's
+    plate at its right end and the shadow it casts on the floor. The floor ends at the front
+    wall, the rectangle with id "frontWall"."""
+    panels = "".join(f'<path d="M{x} 102 V168" stroke="{line}" stroke-width="2"/>' for x in range(26, 934, 76))
+    return f'''<rect x="0" y="{FLOOR_TOP}" width="960" height="16" fill="url(#counterShade)"/>
+<rect x="0" y="{COUNTER_TOP}" width="960" height="14" fill="{top}"/>
+<rect x="0" y="{COUNTER_TOP + 14}" width="960" height="{FLOOR_TOP - COUNTER_TOP - 20}" fill="{face}"/>
+<path d="M0 {COUNTER_TOP + 14} H960" stroke="{line}" stroke-width="2.5"/>
+{panels}
+{trim}
+<rect id="counterFoot" x="0" y="{FLOOR_TOP - 6}" width="960" height="6" fill="{foot}"/>
+<rect x="856" y="100" width="76" height="46" rx="8" fill="#fbf3dd" stroke="{line}" stroke-width="3"/>'''
+
+
+COUNTER_SHADE_DEF = '''
+<linearGradient id="counterShade" x1="0" y1="0" x2="0" y2="1">
+  <stop offset="0" stop-color="#000000" stop-opacity="0.25"/>
+  <stop offset="1" stop-color="#000000" stop-opacity="0"/>
+</linearGradient>
+'''
+
+
+def timer_sign():
+    """The dark sign in the middle of the front wall that the level timer is written on."""
+    return '''<rect x="376" y="486" width="208" height="50" rx="10" fill="#000000" fill-opacity="0.25"/>
+<rect x="372" y="482" width="208" height="50" rx="10" fill="#3a2414" stroke="#c9a45c" stroke-width="3"/>'''
 
 
 def torch_glow():
@@ -658,7 +694,7 @@ def rug(cx, cy, rx, ry, outer, inner, trim):
 
 
 def tavern():
-    defs = TORCH_GLOW_DEF + '''
+    defs = TORCH_GLOW_DEF + COUNTER_SHADE_DEF + '''
 <pattern id="planks" width="240" height="44" patternUnits="userSpaceOnUse">
   <rect width="240" height="22" fill="#c8935a"/>
   <rect x="150" width="90" height="22" fill="#bd8851"/>
@@ -669,10 +705,6 @@ def tavern():
   <circle cx="6" cy="6" r="1.5" fill="#7a4f26"/><circle cx="144" cy="6" r="1.5" fill="#7a4f26"/>
   <circle cx="76" cy="28" r="1.5" fill="#7a4f26"/><circle cx="234" cy="28" r="1.5" fill="#7a4f26"/>
 </pattern>
-<linearGradient id="wallShade" x1="0" y1="0" x2="0" y2="1">
-  <stop offset="0" stop-color="#000000" stop-opacity="0.22"/>
-  <stop offset="1" stop-color="#000000" stop-opacity="0"/>
-</linearGradient>
 '''
     bottles = []
     for i, colour in enumerate(["#4f9a34", "#b23a8e", "#3f8fc9", "#d8433a", "#e8c34a", "#4f9a34"]):
@@ -682,13 +714,13 @@ def tavern():
     beams = "".join(f'<rect x="{x}" y="0" width="14" height="88" fill="#6b4226"/>' for x in (140, 380, 580, 820))
     body = f'''
 <rect width="960" height="540" fill="url(#planks)"/>
-{rug(480, 290, 250, 130, "#a8322b", "#c9503f", "#f2c94c")}
+{rug(480, 322, 250, 116, "#a8322b", "#c9503f", "#f2c94c")}
 <rect x="0" y="0" width="960" height="88" fill="#eddcb8"/>
 <path d="M0 44 Q40 40 80 46 M600 30 Q640 26 700 34 M860 60 Q900 56 940 62" fill="none" stroke="#dcc79e" stroke-width="2"/>
 <rect x="0" y="0" width="960" height="12" fill="#6b4226"/>
 {beams}
 <rect x="0" y="78" width="960" height="12" fill="#5a3418"/>
-<rect x="0" y="90" width="960" height="16" fill="url(#wallShade)"/>
+{counter("#b5824f", "#8a5a33", "#5a3418", "#4a2a12")}
 <rect x="184" y="46" width="160" height="8" rx="2" fill="#7a4f26"/>
 {"".join(bottles)}
 <rect x="320" y="30" width="18" height="16" rx="3" fill="#d9c49a" stroke="#8a6a3a" stroke-width="1.5"/>
@@ -723,16 +755,17 @@ def tavern():
 <path d="M32 262 L38 226" stroke="#6b4226" stroke-width="7" stroke-linecap="round"/>
 <path d="M30 226 H46 L44 232 H32 Z" fill="#3a3a42"/>
 {flame_at(TORCH_X, TORCH_Y + 2)}
-<rect x="0" y="480" width="960" height="60" fill="#7a4f26"/>
+<rect id="frontWall" x="0" y="480" width="960" height="60" fill="#7a4f26"/>
 <rect x="0" y="480" width="960" height="8" fill="#a8703d"/>
 <path d="M0 488 H960" stroke="#5a3418" stroke-width="2"/>
 {"".join(f'<rect x="{x}" y="496" width="104" height="36" rx="4" fill="none" stroke="#5a3418" stroke-width="2"/>' for x in range(12, 960, 120))}
+{timer_sign()}
 '''
     return defs, body
 
 
 def seaside():
-    defs = TORCH_GLOW_DEF + '''
+    defs = TORCH_GLOW_DEF + COUNTER_SHADE_DEF + '''
 <pattern id="boards" width="60" height="200" patternUnits="userSpaceOnUse">
   <rect width="60" height="200" fill="#e3ebe6"/>
   <rect width="30" height="200" fill="#d8e2dd"/>
@@ -748,10 +781,6 @@ def seaside():
 <linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">
   <stop offset="0" stop-color="#7ec8f2"/>
   <stop offset="1" stop-color="#d2effc"/>
-</linearGradient>
-<linearGradient id="wallShade" x1="0" y1="0" x2="0" y2="1">
-  <stop offset="0" stop-color="#000000" stop-opacity="0.18"/>
-  <stop offset="1" stop-color="#000000" stop-opacity="0"/>
 </linearGradient>
 '''
     def porthole(cx):
@@ -769,13 +798,13 @@ def seaside():
     body = f'''
 <rect width="960" height="540" fill="url(#boards)"/>
 <ellipse cx="860" cy="420" rx="70" ry="26" fill="#eadfbf" fill-opacity="0.7"/>
-<ellipse cx="120" cy="150" rx="60" ry="20" fill="#eadfbf" fill-opacity="0.6"/>
-<ellipse cx="480" cy="296" rx="236" ry="122" fill="#000000" fill-opacity="0.12"/>
-{"".join(f'<ellipse cx="480" cy="290" rx="{236 - i * 40}" ry="{122 - i * 20.7:.1f}" fill="{c}" stroke="#ffffff" stroke-opacity="0.4" stroke-width="2" stroke-dasharray="5 4"/>' for i, c in enumerate(["#7fbde6", "#e8dcc0", "#a9d3ef", "#e8dcc0", "#7fbde6"]))}
+<ellipse cx="140" cy="250" rx="60" ry="20" fill="#eadfbf" fill-opacity="0.6"/>
+<ellipse cx="480" cy="326" rx="236" ry="112" fill="#000000" fill-opacity="0.12"/>
+{"".join(f'<ellipse cx="480" cy="320" rx="{236 - i * 40}" ry="{112 - i * 19:.1f}" fill="{c}" stroke="#ffffff" stroke-opacity="0.4" stroke-width="2" stroke-dasharray="5 4"/>' for i, c in enumerate(["#7fbde6", "#e8dcc0", "#a9d3ef", "#e8dcc0", "#7fbde6"]))}
 <rect x="0" y="0" width="960" height="88" fill="url(#wallBoards)"/>
 <rect x="0" y="0" width="960" height="10" fill="#ffffff"/>
 <rect x="0" y="80" width="960" height="10" fill="#ffffff"/>
-<rect x="0" y="90" width="960" height="16" fill="url(#wallShade)"/>
+{counter("#4a90b8", "#f4f7f5", "#8fa8b8", "#2f5a7a", '<path d="M0 108 Q40 114 80 108 Q120 114 160 108 Q200 114 240 108 Q280 114 320 108 Q360 114 400 108 Q440 114 480 108 Q520 114 560 108 Q600 114 640 108 Q680 114 720 108 Q760 114 800 108 Q840 114 880 108 Q920 114 960 108" fill="none" stroke="#d9bf8a" stroke-width="4"/>')}
 {net}
 {star(86, 56, 12, 5, "#f08a4a", ' stroke="#c0602a" stroke-width="1.5" stroke-linejoin="round"')}
 <path d="M130 40 Q138 28 146 40 Q138 46 130 40 Z" fill="#f2b8a0" stroke="#c9806a" stroke-width="1.5"/>
@@ -815,17 +844,18 @@ def seaside():
 <g transform="translate(70 440)" fill="none" stroke="#c9a45c" stroke-width="5">
   <ellipse cx="0" cy="0" rx="26" ry="14"/><ellipse cx="0" cy="0" rx="16" ry="8"/><ellipse cx="0" cy="0" rx="6" ry="3"/>
 </g>
-<rect x="0" y="480" width="960" height="60" fill="#2f7fb8"/>
+<rect id="frontWall" x="0" y="480" width="960" height="60" fill="#2f7fb8"/>
 {waves}
 <rect x="0" y="476" width="960" height="10" fill="#b5783f"/>
 {"".join(f'<rect x="{x}" y="470" width="14" height="70" rx="3" fill="#8a5a33"/>' for x in range(40, 960, 160))}
 <path d="M47 490 Q127 510 207 490 Q287 510 367 490 Q447 510 527 490 Q607 510 687 490 Q767 510 847 490 Q927 510 960 496" fill="none" stroke="#d9bf8a" stroke-width="4"/>
+{timer_sign()}
 '''
     return defs, body
 
 
 def castle():
-    defs = TORCH_GLOW_DEF + '''
+    defs = TORCH_GLOW_DEF + COUNTER_SHADE_DEF + '''
 <pattern id="slabs" width="160" height="96" patternUnits="userSpaceOnUse">
   <rect width="160" height="96" fill="#b3b0b8"/>
   <rect x="2" y="2" width="76" height="44" rx="4" fill="#c3c0c8"/>
@@ -842,10 +872,6 @@ def castle():
   <rect x="-11" y="17" width="30" height="14" rx="2" fill="#878492"/>
   <rect x="21" y="17" width="40" height="14" rx="2" fill="#928f9d"/>
 </pattern>
-<linearGradient id="wallShade" x1="0" y1="0" x2="0" y2="1">
-  <stop offset="0" stop-color="#000000" stop-opacity="0.25"/>
-  <stop offset="1" stop-color="#000000" stop-opacity="0"/>
-</linearGradient>
 <linearGradient id="glass" x1="0" y1="0" x2="1" y2="1">
   <stop offset="0" stop-color="#5aa6dd"/>
   <stop offset="0.5" stop-color="#b36ad9"/>
@@ -869,13 +895,13 @@ def castle():
 
     body = f'''
 <rect width="960" height="540" fill="url(#slabs)"/>
-<rect x="416" y="88" width="128" height="392" fill="#000000" fill-opacity="0.1"/>
-<rect x="412" y="84" width="136" height="396" fill="#b02a3a"/>
-<path d="M422 84 V480 M538 84 V480" stroke="#e8c34a" stroke-width="4"/>
-<path d="M430 84 V480 M530 84 V480" stroke="#e8c34a" stroke-width="1.5" stroke-dasharray="6 6"/>
+<rect x="416" y="{FLOOR_TOP}" width="128" height="{480 - FLOOR_TOP}" fill="#000000" fill-opacity="0.1"/>
+<rect x="412" y="{FLOOR_TOP}" width="136" height="{480 - FLOOR_TOP}" fill="#b02a3a"/>
+<path d="M422 {FLOOR_TOP} V480 M538 {FLOOR_TOP} V480" stroke="#e8c34a" stroke-width="4"/>
+<path d="M430 {FLOOR_TOP} V480 M530 {FLOOR_TOP} V480" stroke="#e8c34a" stroke-width="1.5" stroke-dasharray="6 6"/>
 <rect x="0" y="0" width="960" height="88" fill="url(#wallStones)"/>
 <rect x="0" y="80" width="960" height="10" fill="#5d5a68"/>
-<rect x="0" y="90" width="960" height="18" fill="url(#wallShade)"/>
+{counter("#a9a6b4", "#7d7a88", "#4a4756", "#3a3844", '<path d="M0 110 H960" stroke="#e8c34a" stroke-width="3"/>')}
 <path d="M440 88 V38 Q440 10 480 10 Q520 10 520 38 V88 Z" fill="#7a4f26" stroke="#4a4756" stroke-width="5"/>
 <path d="M460 88 V40 M480 88 V14 M500 88 V40" stroke="#5a3418" stroke-width="2"/>
 <circle cx="508" cy="56" r="3.5" fill="#3a3a42"/>
@@ -900,9 +926,10 @@ def castle():
 <path d="M938 246 H926 L920 232" fill="none" stroke="#3a3a42" stroke-width="5" stroke-linecap="round"/>
 <path d="M930 226 H912 L918 240 H924 Z" fill="#3a3a42"/>
 {flame_at(921, TORCH_Y + 4, 1.1)}
-<rect x="0" y="480" width="960" height="60" fill="#8e8b99"/>
+<rect id="frontWall" x="0" y="480" width="960" height="60" fill="#8e8b99"/>
 <rect x="0" y="476" width="960" height="12" rx="3" fill="#a9a6b4" stroke="#5d5a68" stroke-width="2"/>
 {"".join(f'<path d="M{x} 540 V506 Q{x} 492 {x + 14} 492 Q{x + 28} 492 {x + 28} 506 V540 Z" fill="#5d5a68"/>' for x in range(18, 960, 48))}
+{timer_sign()}
 '''
     return defs, body
 
@@ -1102,14 +1129,34 @@ def boards():
 <circle cx="24" cy="352" r="6" fill="#5a2a10"/><circle cx="484" cy="352" r="6" fill="#5a2a10"/>
 ''', "Panel: cream parchment (inside 26..482 x 26..350) in a wooden frame with corner studs.")
 
+    # The credits roll behind this frame: the text lies between the parchment (drawn below it)
+    # and the frame, which is solid everywhere but the window and reaches the top and the
+    # bottom of the screen, so a line that leaves the window is hidden at once.
+    write("Menus/creditsFrame.svg", 648, 540, "The credits' frame: a wooden board the height of the screen with a window\n"
+          "       for the rolling text.", '''
+<path d="M8 0 H640 Q648 0 648 8 V532 Q648 540 640 540 H8 Q0 540 0 532 V8 Q0 0 8 0 Z
+         M52 112 Q36 112 36 128 V452 Q36 468 52 468 H596 Q612 468 612 452 V128 Q612 112 596 112 Z"
+      fill="#9a6a3d" fill-rule="evenodd" stroke="#5a2a10" stroke-width="6"/>
+<path d="M14 8 H634 M14 532 H634" stroke="#b5824f" stroke-width="4" stroke-linecap="round"/>
+<path d="M52 112 Q36 112 36 128 V452 Q36 468 52 468 H596 Q612 468 612 452 V128 Q612 112 596 112 Z"
+      fill="none" stroke="#6b4226" stroke-width="8"/>
+<path d="M50 118 H598" stroke="#000000" stroke-opacity="0.25" stroke-width="6"/>
+<path d="M196 34 H452 L440 96 H208 Z" fill="#f7ecd2" stroke="#5a2a10" stroke-width="5" stroke-linejoin="round"/>
+<circle cx="22" cy="24" r="7" fill="#5a2a10"/><circle cx="626" cy="24" r="7" fill="#5a2a10"/>
+<circle cx="22" cy="516" r="7" fill="#5a2a10"/><circle cx="626" cy="516" r="7" fill="#5a2a10"/>
+''', "Credits frame: a wooden board the whole screen high with a see-through window (36..612 x 112..468) "
+          "for the rolling text and an empty cream plate at the top (196..452 x 34..96) for the title.")
+
     write("Menus/reviewBoard.svg", 512, 512, "The review board: a cork board in a wooden frame with a name plate.", '''
 <rect x="12" y="16" width="492" height="490" rx="20" fill="#000000" fill-opacity="0.25"/>
 <rect x="8" y="8" width="492" height="490" rx="20" fill="#8a5a33" stroke="#5a2a10" stroke-width="6"/>
 <rect x="28" y="70" width="452" height="408" rx="8" fill="url(#cork)" stroke="#6b4226" stroke-width="3"/>
 <path d="M136 14 H376 L360 62 H152 Z" fill="#f7ecd2" stroke="#5a2a10" stroke-width="5" stroke-linejoin="round"/>
+<rect x="110" y="438" width="292" height="40" rx="8" fill="#f7ecd2" stroke="#5a2a10" stroke-width="4"/>
 ''' + label(256, 50, "Reviews", 32, "#5a2a10", "#f7ecd2", 2) + '''
 ''', "Review board: cork board (inside 28..480 x 70..478) in a wooden frame, a cream plate reading "
-         "'Reviews' at the top (Comfortaa Bold).", defs='''
+         "'Reviews' at the top (Comfortaa Bold) and an empty cream plate at the foot (110..402 x 438..478) "
+         "for a caption in dark text.", defs='''
 <pattern id="cork" width="24" height="24" patternUnits="userSpaceOnUse">
   <rect width="24" height="24" fill="#c99a62"/>
   <circle cx="4" cy="5" r="1.6" fill="#a8784a"/><circle cx="15" cy="9" r="1.2" fill="#dab07a"/>
@@ -1121,12 +1168,11 @@ def boards():
 <path d="M12 14 H374 L370 120 H16 Z" fill="#000000" fill-opacity="0.2" transform="translate(3 4)"/>
 <path d="M12 14 H374 L370 120 H16 Z" fill="#fffdf6" stroke="#d9c49a" stroke-width="2" stroke-linejoin="round"/>
 <circle cx="68" cy="68" r="40" fill="#f3ead4"/>
-<path d="M124 56 H350 M124 80 H350 M124 104 H300" stroke="#d7e3f0" stroke-width="2"/>
 <path d="M112 24 V112" stroke="#f2b8a0" stroke-width="2"/>
 <circle cx="192" cy="14" r="9" fill="#d8433a" stroke="#8a1f16" stroke-width="2"/>
 <circle cx="189" cy="11" r="3" fill="#f49a8a"/>
-''', "Review card: white lined paper pinned with a red pin; a round place for the face at (68, 68) r 40, "
-         "name and text go right of x 124.")
+''', "Review card: white paper pinned with a red pin; a round place for the face at (68, 68) r 40, "
+         "name and text go right of x 124 (no ruled lines: the game's text keeps its own spacing).")
 
     write("Menus/gradeBadge.svg", 256, 256, "A golden rosette that the grade letter sits on.", '''
 <path d="M92 170 L60 246 L92 230 L110 252 L130 180 Z" fill="#d8433a" stroke="#8a1f16" stroke-width="3" stroke-linejoin="round"/>
@@ -1135,6 +1181,24 @@ def boards():
 <circle cx="128" cy="118" r="78" fill="#fff3c4" stroke="#c9861a" stroke-width="4"/>
 <circle cx="128" cy="118" r="68" fill="none" stroke="#f6c343" stroke-width="3" stroke-dasharray="6 5"/>
 ''', "Grade badge: a gold rosette with red and blue ribbons; the letter goes on its cream centre (128, 118), r 68.")
+
+
+def sunburst(path, comment, foods, what):
+    rays = "".join(f'<path d="M480 270 L{fmt(480 + 1200 * math.cos(math.radians(a)))} {fmt(270 + 1200 * math.sin(math.radians(a)))} '
+                   f'L{fmt(480 + 1200 * math.cos(math.radians(a + 10)))} {fmt(270 + 1200 * math.sin(math.radians(a + 10)))} Z" fill="#ffd98a"/>'
+                   for a in range(0, 360, 20))
+    scattered = "\n".join(place(inline(food), x, y, scale) for food, x, y, scale in foods)
+    write(path, 960, 540, comment, f'''
+<rect width="960" height="540" fill="#f7c56a"/>
+{rays}
+<rect width="960" height="540" fill="url(#centreLight)"/>
+{scattered}
+''', what, defs='''
+<radialGradient id="centreLight" cx="0.5" cy="0.5" r="0.6">
+  <stop offset="0" stop-color="#fff6dc" stop-opacity="0.9"/>
+  <stop offset="0.6" stop-color="#fff6dc" stop-opacity="0"/>
+</radialGradient>
+''')
 
 
 def overlays():
@@ -1148,23 +1212,21 @@ def overlays():
 </radialGradient>
 ''')
 
-    rays = "".join(f'<path d="M480 270 L{fmt(480 + 1200 * math.cos(math.radians(a)))} {fmt(270 + 1200 * math.sin(math.radians(a)))} '
-                   f'L{fmt(480 + 1200 * math.cos(math.radians(a + 10)))} {fmt(270 + 1200 * math.sin(math.radians(a + 10)))} Z" fill="#ffd98a"/>'
-                   for a in range(0, 360, 20))
-    foods = [("Sprites/fish.svg", 60, 40, 1.8), ("Sprites/drink.svg", 810, 50, 1.8), ("Sprites/meat.svg", 70, 390, 1.8),
-             ("Sprites/fish.svg", 800, 400, 1.7), ("Sprites/meat.svg", 660, 20, 1.2), ("Sprites/drink.svg", 220, 440, 1.2)]
-    scattered = "\n".join(place(inline(path), x, y, scale) for path, x, y, scale in foods)
-    write("Menus/menuBackground.svg", 960, 540, "Behind the menus: warm sun rays with the three dishes scattered around.", f'''
-<rect width="960" height="540" fill="#f7c56a"/>
-{rays}
-<rect width="960" height="540" fill="url(#centreLight)"/>
-{scattered}
-''', "Menu background: orange sunburst from the centre, fish, drinks and drumsticks around the edges.", defs='''
-<radialGradient id="centreLight" cx="0.5" cy="0.5" r="0.6">
-  <stop offset="0" stop-color="#fff6dc" stop-opacity="0.9"/>
-  <stop offset="0.6" stop-color="#fff6dc" stop-opacity="0"/>
-</radialGradient>
-''')
+    # Clear of the start screen's button column and the end screen's panels.
+    sunburst("Menus/menuBackground.svg",
+             "Behind the menus: warm sun rays with the three dishes scattered around, clear of the\n"
+             "       start screen's button column and the end screen's panels.",
+             [("Sprites/fish.svg", 8, 6, 1.1), ("Sprites/drink.svg", 810, 50, 1.8), ("Sprites/meat.svg", 6, 462, 1.1),
+              ("Sprites/fish.svg", 800, 400, 1.7), ("Sprites/meat.svg", 660, 20, 1.2), ("Sprites/drink.svg", 330, 6, 1.0)],
+             "Menu background: orange sunburst from the centre, fish, drinks and drumsticks around the edges.")
+    # The end screen's right edge holds the thermometer: its dishes keep to the other corners.
+    sunburst("Menus/endBackground.svg",
+             "Behind the end screen: the menus' sun rays, with dishes only where the results panel,\n"
+             "       the grade badge and the thermometer leave room.",
+             [("Sprites/fish.svg", 8, 6, 1.1), ("Sprites/meat.svg", 6, 462, 1.1), ("Sprites/drink.svg", 330, 6, 1.0),
+              ("Sprites/meat.svg", 640, 8, 1.0)],
+             "End screen background: the menu sunburst with four small dishes in the top and bottom-left corners; "
+             "the right edge left plain for the thermometer.")
 
     write("Menus/transitionOverlay.svg", 960, 540, "A full-screen card shown between scenes while it fades.", '''
 <rect width="960" height="540" fill="url(#checks)"/>
@@ -1198,54 +1260,59 @@ def how_to_play():
     axe, fire, dagger = (inline(f"Projectiles/{name}.svg") for name in ("axe", "fireball", "dagger"))
     prompt = inline("Sprites/promptBubble.svg")
 
+    # The sheet leaves the bottom of the screen to the game: a line of goal text in the data at
+    # y 376 and the "Got it" button centred at y 508 (about 482..534 when focused), so the cards
+    # end at 354 and the keys keep between them.
     def card(x, y, title, text):
-        return f'''<rect x="{x + 4}" y="{y + 6}" width="212" height="300" rx="18" fill="#000000" fill-opacity="0.2"/>
-<rect x="{x}" y="{y}" width="212" height="300" rx="18" fill="#fffdf6" stroke="#5a2a10" stroke-width="4"/>
+        return f'''<rect x="{x + 4}" y="{y + 6}" width="212" height="266" rx="18" fill="#000000" fill-opacity="0.2"/>
+<rect x="{x}" y="{y}" width="212" height="266" rx="18" fill="#fffdf6" stroke="#5a2a10" stroke-width="4"/>
 {label(x + 106, y + 36, title, 24, "#d8433a", "#fffdf6", 2)}
-<text x="{x + 106}" y="{y + 262}" text-anchor="middle" font-size="16" {FONT} fill="#5a2a10">{text[0]}</text>
-<text x="{x + 106}" y="{y + 284}" text-anchor="middle" font-size="16" {FONT} fill="#5a2a10">{text[1]}</text>'''
+<text x="{x + 106}" y="{y + 232}" text-anchor="middle" font-size="16" {FONT} fill="#5a2a10">{text[0]}</text>
+<text x="{x + 106}" y="{y + 254}" text-anchor="middle" font-size="16" {FONT} fill="#5a2a10">{text[1]}</text>'''
 
-    def key(x, y, text, width=44):
-        return f'''<rect x="{x}" y="{y + 4}" width="{width}" height="40" rx="8" fill="#5a2a10"/>
-<rect x="{x}" y="{y}" width="{width}" height="40" rx="8" fill="#fff8ea" stroke="#5a2a10" stroke-width="3"/>
-<text x="{x + width / 2}" y="{y + 27}" text-anchor="middle" font-size="18" {FONT} fill="#5a2a10">{text}</text>'''
+    def key(x, y, text, width=36):
+        return f'''<rect x="{x}" y="{y + 4}" width="{width}" height="34" rx="7" fill="#5a2a10"/>
+<rect x="{x}" y="{y}" width="{width}" height="34" rx="7" fill="#fff8ea" stroke="#5a2a10" stroke-width="3"/>
+<text x="{x + width / 2}" y="{y + 23}" text-anchor="middle" font-size="16" {FONT} fill="#5a2a10">{text}</text>'''
 
+    top = 88  # the cards' top; every drawing on a card is placed from it
     body = f'''
 <rect width="960" height="540" fill="#f7c56a"/>
 <rect width="960" height="540" fill="url(#light)"/>
-{label(480, 62, "How to play", 46, "#ffffff", "#5a2a10", 10)}
-{card(20, 96, "1. Pick up", ("Walk to a station,", "press Ok to take food."))}
-{place(station, 36, 196, 0.9)}
-{place(chef, 120, 196, 0.78)}
-{place(prompt, 170, 170, 0.6)}
-{card(256, 96, "2. Serve", ("Bring each customer", "the dish they ask for."))}
-{place(customer, 266, 200, 0.8)}
-{place(happy, 300, 150, 0.38)}
-{place(fish, 342, 226, 0.5)}
-{place(chef, 364, 200, 0.8)}
-{card(492, 96, "3. Trash", ("Carry five at most;", "bin what nobody wants."))}
-{place(trash, 506, 200, 0.8)}
-{place(chef, 602, 200, 0.8)}
-{place(meat, 586, 160, 0.5)}
-<path d="M596 190 Q570 156 560 192" fill="none" stroke="#5a2a10" stroke-width="3" stroke-dasharray="5 4" stroke-linecap="round"/>
-{card(728, 96, "4. Dodge", ("Slow service angers", "orcs, wizards, rogues!"))}
-{place(chef, 770, 206, 0.8)}
-{place(axe, 742, 156, 0.7)}
-{place(fire, 852, 206, 0.7)}
-{place(dagger, 842, 280, 0.6)}
-<path d="M792 212 l-10 -10 M864 222 l10 -6" stroke="#5a2a10" stroke-width="3" stroke-linecap="round"/>
-{key(150, 430, "W")}
-{key(100, 478, "A")}{key(150, 478, "S")}{key(200, 478, "D")}
-<text x="270" y="490" font-size="20" {FONT} fill="#5a2a10">or arrows: walk</text>
-{key(470, 470, "Space", 110)}
-<text x="594" y="497" font-size="20" {FONT} fill="#5a2a10">Ok</text>
-{key(690, 470, "Esc", 64)}
-<text x="768" y="497" font-size="20" {FONT} fill="#5a2a10">Back / pause</text>
+{label(480, 58, "How to play", 42, "#ffffff", "#5a2a10", 9)}
+{card(20, top, "1. Pick up", ("Walk to a station,", "press Ok to take food."))}
+{place(station, 36, top + 92, 0.9)}
+{place(chef, 120, top + 100, 0.78)}
+{place(prompt, 170, top + 74, 0.6)}
+{card(256, top, "2. Serve", ("Bring each customer", "the dish they ask for."))}
+{place(customer, 266, top + 104, 0.8)}
+{place(happy, 300, top + 54, 0.38)}
+{place(fish, 342, top + 130, 0.5)}
+{place(chef, 364, top + 104, 0.8)}
+{card(492, top, "3. Trash", ("Carry five at most;", "bin what nobody wants."))}
+{place(trash, 506, top + 104, 0.8)}
+{place(chef, 602, top + 104, 0.8)}
+{place(meat, 586, top + 64, 0.5)}
+<path d="M596 {top + 94} Q570 {top + 60} 560 {top + 96}" fill="none" stroke="#5a2a10" stroke-width="3" stroke-dasharray="5 4" stroke-linecap="round"/>
+{card(728, top, "4. Dodge", ("Slow service angers", "orcs, wizards, rogues!"))}
+{place(chef, 770, top + 110, 0.8)}
+{place(axe, 742, top + 60, 0.7)}
+{place(fire, 852, top + 110, 0.7)}
+{place(dagger, 850, top + 166, 0.6)}
+<path d="M792 {top + 116} l-10 -10 M864 {top + 126} l10 -6" stroke="#5a2a10" stroke-width="3" stroke-linecap="round"/>
+{key(120, 396, "W")}
+{key(80, 434, "A")}{key(120, 434, "S")}{key(160, 434, "D")}
+<text x="212" y="442" font-size="19" {FONT} fill="#5a2a10">or arrows: walk</text>
+{key(420, 415, "Space", 96)}
+<text x="528" y="438" font-size="19" {FONT} fill="#5a2a10">Ok</text>
+{key(640, 415, "Esc", 56)}
+<text x="708" y="438" font-size="19" {FONT} fill="#5a2a10">Back / pause</text>
 '''
     write("Menus/howToPlay.svg", 960, 540, "The how-to-play sheet: four steps and the keys.", body,
           "How to play: four cards (pick up at a station, serve the customer, trash spare dishes, dodge "
-          "thrown axes, fire and daggers) and the keys (WASD or arrows walk, Space is Ok, Esc is Back), "
-          "texts in Comfortaa Bold; the whole 960 x 540 screen.", defs='''
+          "thrown axes, fire and daggers, y 88..354) and the keys (WASD or arrows walk, Space is Ok, Esc is "
+          "Back, y 396..472), texts in Comfortaa Bold; the whole 960 x 540 screen, with y 360..390 and the "
+          "bottom 62 pixels left free for the goal text and the button.", defs='''
 <radialGradient id="light" cx="0.5" cy="0.45" r="0.7">
   <stop offset="0" stop-color="#fff6dc" stop-opacity="0.9"/>
   <stop offset="1" stop-color="#fff6dc" stop-opacity="0"/>
@@ -1312,9 +1379,12 @@ Conventions:
 - White images (confetti, sparks, smoke, the glow, the white button) are meant to be tinted by
   a "C: Color".
 - Backgrounds fill the 960 x 540 screen at 180 pixels to a world unit, world (0, 0) at the
-  centre: back wall in the top 88 pixels, a low front wall or rail in the bottom 60, side walls
-  26 pixels wide. Each has a flame at pixel (37, 216), world (-2.46, 0.3), where "TorchSmoke"
-  rises.
+  centre: back wall in the top 88 pixels, a counter along it down to pixel 176 (its foot has
+  the id "counterFoot"; the floor begins below it), a low front wall or rail in the bottom 60
+  (id "frontWall") with a dark sign for the level timer in its middle, side walls 26 pixels
+  wide; a light plate at the counter's right end for the multiplier. The level data keeps the
+  chef on the floor between them (tests/game/LevelData_test.cpp reads the two ids). Each has a
+  flame at pixel (37, 216), world (-2.46, 0.3), where "TorchSmoke" rises.
 - Texts drawn into images use Comfortaa Bold (fonts-comfortaa, installed by
   scripts/install-deps), the font the game itself uses.
 

@@ -61,13 +61,14 @@ TEST_F(MenuDataTest, EveryScreenBuildsAndHoldsTheObjectsTheFlowLooksUp) {
     EXPECT_TRUE(archetypes->hasArchetype("TimerTextEntity"));
 }
 
-// The customer system writes orders completed, dishes delivered and the best streak into
-// the three number texts; each row's caption must say which.
+// The customer system writes orders completed (a customer with three orders counts three),
+// dishes delivered and the best streak into the three number texts; each row's caption must
+// say which.
 TEST_F(MenuDataTest, EachEndScreenResultSitsBesideTheCaptionNamingWhatItCounts) {
     const struct {
         const char* number;
         const char* caption;
-    } rows[] = {{"CSNumText", "Customers served"}, {"PSNumText", "Dishes delivered"}, {"HCNumText", "Best streak"}};
+    } rows[] = {{"CSNumText", "Orders completed"}, {"PSNumText", "Dishes delivered"}, {"HCNumText", "Best streak"}};
     archetypes->loadScene(archetypes, std::string("Data/") + Scenes::endScreen, Scenes::endScreen, true);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.number);

@@ -676,7 +676,7 @@ TEST_F(TavoraRunTest, ThreeLevelsArePlayedFromTheMenusToTheirGradesAndBackToTheS
         press("space", "Action CloseReviews");
         std::this_thread::sleep_for(std::chrono::seconds(2));
         EXPECT_GT(occurrences(output(), "Playing sound: Fanfare"), fanfares) << output();
-        EXPECT_GT(pixelsAround(area, {1.25f, 0.38f}, {0.3f, 0.3f}, gradeColour), 50u) << "no grade letter";
+        EXPECT_GT(pixelsAround(area, {1.0f, 0.38f}, {0.3f, 0.3f}, gradeColour), 50u) << "no grade letter";
         ASSERT_TRUE(moveFocusTo("EndNext", "Down")) << log();
     };
     endLevel("gameplayScene.json");

@@ -29,12 +29,15 @@
 #include "engine/data/NameComponent.h"
 #include "engine/services/gl/AnimationRecords.h"
 #include "engine/services/gl/GraphicsComponent.h"
+#include "engine/services/gl/ScreenShakeSystem.h"
 #include "engine/services/gl/Material.h"
 #include "engine/services/gl/Texture.h"
 #include "engine/services/input/ButtonSystem.h"
 #include "engine/services/physics/Collider.h"
+#include "engine/services/physics/ColliderSystem.h"
 #include "engine/services/physics/PhysicComponent.h"
 #include "engine/services/physics/PhysicsRecords.h"
+#include "engine/services/physics/PhysicsSystem.h"
 #include "engine/services/sound/SoundSystem.h"
 #include "engine/services/time/SceneTimer.h"
 #include "engine/services/time/TimingSystem.h"
@@ -46,6 +49,7 @@
 #include "game/ParticleEffect.h"
 #include "game/ParticleEmitterComponent.h"
 #include "game/PlayerComponent.h"
+#include "game/PlayerControllerSystem.h"
 #include "game/ScoreComponent.h"
 #include "game/ScoreSystem.h"
 #include "game/SeatComponent.h"
@@ -281,6 +285,25 @@ TEST_F(LevelData, CustomersWalkInTalkReviewAndAttackByRace) {
     }
 }
 
+// The lowest and highest y of a mesh of the program's mesh package.
+std::pair<float, float> meshSpan(const std::string& mesh) {
+    for (const json& record : sourceJson("Data/basicArchetypes.json")) {
+        if (record.at("Name") != "BasicMeshPackage") continue;
+        for (const json& entry : record.at("Data")) {
+            if (entry.at("Name") != mesh) continue;
+            float low = 1e9f;
+            float high = -1e9f;
+            for (const json& vertex : entry.at("Vertices")) {
+                low = std::min(low, vertex.at("Position").at(1).get<float>());
+                high = std::max(high, vertex.at("Position").at(1).get<float>());
+            }
+            return {low, high};
+        }
+    }
+    ADD_FAILURE() << "no mesh " << mesh;
+    return {0.0f, 0.0f};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Levels
 
@@ -463,6 +486,113 @@ TEST_P(Levels, NoSpotOfTheRoomReachesTwoStationsOrAStationAndTheBin) {
     }
 }
 
+// The picture a background scene shows, through its entity's material.
+std::string backgroundPicture(ArchetypeManager& archetypes, const std::string& scene) {
+    const std::string archetype = sourceJson("Data/" + scene).at(0).at("Archetype").get<std::string>();
+    const auto& graphics = archetypes.requireArchetype<GL::GraphicsComponentRead>(archetype + " - Graphics");
+    const auto& material = archetypes.requireArchetype<GL::MaterialRead>(graphics.m_materialArchetype);
+    return archetypes.requireArchetype<GL::TextureRead>(material.m_textureName.value_or("")).m_filename;
+}
+
+// The world y of the lower edge of a rectangle, given by its id, of a level background's
+// art, which is drawn over the whole screen at 180 pixels to a world unit: "counterFoot" is
+// the foot of the counter along the back wall, where the floor begins; "frontWall" the front
+// wall along the bottom, where it ends (its upper edge).
+float artEdge(const std::string& picture, const std::string& id, bool lower) {
+    std::filesystem::path art = sourcePath("assets/art/" + picture.substr(std::string("Assets/").size()));
+    art.replace_extension(".svg");
+    std::ifstream file(art);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t element = text.find("id=\"" + id + "\"");
+    if (element == std::string::npos) {
+        ADD_FAILURE() << art << " has no " << id;
+        return 0.0f;
+    }
+    const auto attribute = [&](const std::string& name) {
+        const std::size_t at = text.find(" " + name + "=\"", element);
+        return std::stof(text.substr(at + name.size() + 3));
+    };
+    const float pixel = attribute("y") + (lower ? attribute("height") : 0.0f);
+    return (270.0f - pixel) / 180.0f;
+}
+
+// The chef walks as far as the room lets it, up, down, left and right from all over the
+// room, through the real controller and physics, at the frame clock's quickest and longest
+// steps: its picture must stay on the floor, between the counter's foot and the front
+// wall, and the five dishes it can carry, stacked over its head where it stood highest,
+// must stay on screen.
+TEST_P(Levels, TheChefStaysOnTheFloorWhereFiveDishesOverItStillShow) {
+    loadLevel();
+    const std::vector<Core::EntityId> players = entitiesWith<PlayerComponent>();
+    ASSERT_EQ(players.size(), 1u);
+    const Core::EntityId chef = players.front();
+
+    auto colliders = std::make_shared<ColliderSystem>(entities, transforms);
+    PhysicsSystem physics(entities, transforms, colliders, messages);
+    auto scores = std::make_shared<ScoreSystem>(entities, archetypes, nullptr);
+    auto player = std::make_shared<PlayerControllerSystem>(entities, messages, archetypes, sound, scores,
+                                                           std::make_shared<ScreenShakeSystem>(entities, graphics),
+                                                           &controls);
+    player->run(Core::Phases::AfterFirstLoad);
+    setTimeScale(0, 1.0);
+    const auto frame = [&](double seconds) {
+        frameTime = seconds;
+        messages->run(Core::Phases::FrameStart);
+        player->run(Core::Phases::Update);
+        physics.run(Core::Phases::Update);
+        colliders->run(Core::Phases::Update);
+    };
+
+    const std::pair<float, float> mesh = meshSpan("BasicMesh");
+    const std::string picture = backgroundPicture(*archetypes, GetParam().background);
+    const float floorTop = artEdge(picture, "counterFoot", true);
+    const float floorBottom = artEdge(picture, "frontWall", false);
+    Transform& place = *component<Transform>(chef);
+    glm::vec2 highest(0.0f, -10.0f);
+    for (const double seconds : {1.0 / 60.0, Core::TimingSystem::maxFrameTime}) {
+        for (const glm::vec2 way : {glm::vec2(0, 1), glm::vec2(0, -1), glm::vec2(-1, 0), glm::vec2(1, 0)}) {
+            for (float x = -2.0f; x <= 2.01f; x += 0.5f) {
+                for (float y = -0.4f; y <= 0.31f; y += 0.35f) {
+                    place.m_pos = glm::vec2(x, y);
+                    controls.m_move = way;
+                    for (double walked = 0.0; walked < 3.0; walked += seconds) {
+                        frame(seconds);
+                        const glm::vec2 at = place.m_pos;
+                        const float feet = at.y + std::abs(place.m_scale.y) * mesh.first;
+                        ASSERT_LE(feet, floorTop) << "from " << x << ", " << y << " the chef reaches " << at.x << ", " << at.y;
+                        ASSERT_GE(feet, floorBottom) << "from " << x << ", " << y << " the chef reaches " << at.x << ", " << at.y;
+                        if (at.y > highest.y) highest = at;
+                    }
+                }
+            }
+        }
+    }
+    controls.m_move = glm::vec2(0.0f, 0.0f);
+
+    // Five dishes from a station, taken where the chef stood highest.
+    place.m_pos = highest;
+    const std::vector<Core::EntityId> stations = entitiesWith<FoodStationComponent>();
+    ASSERT_FALSE(stations.empty());
+    for (int dish = 0; dish < 5; ++dish) {
+        messages->run(Core::Phases::FrameStart);
+        postContact(chef, stations.front());
+        controls.m_actionStates[static_cast<std::size_t>(ControlAction::Ok)] = ActionState::PressedThisFrame;
+        player->run(Core::Phases::Update);
+        controls.m_actionStates[static_cast<std::size_t>(ControlAction::Ok)] = ActionState::Up;
+    }
+    const InventoryComponent& carried = *component<InventoryComponent>(chef);
+    ASSERT_EQ(carried.icons.size(), 5u);
+    const float screenTop = 1.0f / graphics->m_worldScale.y;
+    const TransformSystem::WorldTransform drawn = transforms->getWorldTransform(chef);
+    const float head = drawn.position.y + std::abs(drawn.scale.y) * mesh.second;
+    for (std::size_t dish = 0; dish < carried.icons.size(); ++dish) {
+        const TransformSystem::WorldTransform world = transforms->getWorldTransform(*carried.icons[dish]->m_id);
+        EXPECT_LE(world.position.y + world.scale.y * mesh.second, screenTop) << "dish " << dish;
+        // Over the chef, not on its face.
+        EXPECT_GE(world.position.y + world.scale.y * mesh.first, head) << "dish " << dish;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ThreeLevels, Levels,
     testing::Values(Level{"gameplayScene.json", "backgroundScene.json", "Data/Waves/level1.json", 120.0f, {"PEASANT"}},
@@ -471,14 +601,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Level{"levelThree.json", "Level3BackgroundScene.json", "Data/Waves/level3.json", 180.0f,
                           {"PEASANT", "ORC", "WIZARD", "ROGUE"}}),
     caseName);
-
-// The picture a background scene shows, through its entity's material.
-std::string backgroundPicture(ArchetypeManager& archetypes, const std::string& scene) {
-    const std::string archetype = sourceJson("Data/" + scene).at(0).at("Archetype").get<std::string>();
-    const auto& graphics = archetypes.requireArchetype<GL::GraphicsComponentRead>(archetype + " - Graphics");
-    const auto& material = archetypes.requireArchetype<GL::MaterialRead>(graphics.m_materialArchetype);
-    return archetypes.requireArchetype<GL::TextureRead>(material.m_textureName.value_or("")).m_filename;
-}
 
 TEST_F(LevelData, EachLevelHasARoomOfItsOwn) {
     const std::set<std::string> pictures = {backgroundPicture(*archetypes, "backgroundScene.json"),
@@ -502,25 +624,6 @@ std::vector<float> glassMarks() {
         marks.push_back(std::stof(art.substr(at + prefix.size())));
     }
     return marks;
-}
-
-// The lowest and highest y of a mesh of the program's mesh package.
-std::pair<float, float> meshSpan(const std::string& mesh) {
-    for (const json& record : sourceJson("Data/basicArchetypes.json")) {
-        if (record.at("Name") != "BasicMeshPackage") continue;
-        for (const json& entry : record.at("Data")) {
-            if (entry.at("Name") != mesh) continue;
-            float low = 1e9f;
-            float high = -1e9f;
-            for (const json& vertex : entry.at("Vertices")) {
-                low = std::min(low, vertex.at("Position").at(1).get<float>());
-                high = std::max(high, vertex.at("Position").at(1).get<float>());
-            }
-            return {low, high};
-        }
-    }
-    ADD_FAILURE() << "no mesh " << mesh;
-    return {0.0f, 0.0f};
 }
 
 class ThermometerData : public LevelData {

@@ -78,7 +78,7 @@ TEST(GameDrawing, AStationAnEffectAndTheThermometerAreDrawnFromTheGamesData)
     archetypes->loadArchetypeFile("Data/gameplayArchetypes.json");
     archetypes->loadArchetypeFile("Data/bulletArchetypes.json");
 
-    const glm::vec2 station{-1.85f, 0.8f};  // where "TavernFishStation" stands
+    const glm::vec2 station{-1.9f, 0.74f};  // on "TavernFishStation"
     const glm::vec2 thermometer{2.36f, 0.3f};  // on the thermometer's glass, above its bulb
     const glm::vec2 confetti{0.0f, 0.0f};
     scene.render();
