@@ -4,7 +4,6 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <stdexcept>
 
 #include "engine/core/Logger.h"
@@ -20,62 +19,11 @@ namespace EditorGL {
 
 namespace {
 
-constexpr std::uint64_t recordSize = sizeof(InstanceData);
 // The engine's mesh packages also declare a colour input at location 7; the editor's
 // records have none, so it is switched off before each draw.
 constexpr GLuint colourAttribute = 7;
 
-struct Binding {
-    GLuint point;
-    std::uint64_t offset;
-};
-
-constexpr Binding bindings[] = {
-    {3, offsetof(InstanceData, x)},
-    {4, offsetof(InstanceData, u0)},
-    {5, offsetof(InstanceData, scaleX)},
-    {6, offsetof(InstanceData, random)},
-};
-
 }  // namespace
-
-InstanceBuffer::~InstanceBuffer() { releaseGL(); }
-
-void InstanceBuffer::releaseGL() {
-    if (m_created && GL::hasContext()) glDeleteBuffers(1, &m_buffer);
-    m_buffer = 0;
-    m_created = false;
-    m_capacity = 0;
-}
-
-std::uint64_t InstanceBuffer::grownCapacity(std::uint64_t records) {
-    const auto grown = static_cast<std::uint64_t>(static_cast<double>(records) * 1.3);
-    return grown + 64 + ((grown * recordSize) % 64) / recordSize;
-}
-
-void InstanceBuffer::upload() {
-    const std::uint64_t count = m_instances.size();
-    if (count == 0) return;
-    if (!m_created) {
-        glGenBuffers(1, &m_buffer);
-        m_created = true;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    if (m_capacity < count) {
-        m_capacity = grownCapacity(count);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_capacity * recordSize), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * recordSize), m_instances.data());
-    m_instances.clear();
-}
-
-void InstanceBuffer::bindAttributes(std::uint64_t first) const {
-    const std::uint64_t base = first * recordSize;
-    for (const Binding& binding : bindings) {
-        glBindVertexBuffer(binding.point, m_buffer, static_cast<GLintptr>(base + binding.offset),
-                           static_cast<GLsizei>(recordSize));
-    }
-}
 
 void Material::collectBatches(InstanceBuffer& buffer) {
     for (auto& [mesh, records] : m_batches) {

@@ -1,5 +1,5 @@
 // The editor build's renderer: the engine's instanced sprite drawing (its shaders,
-// programs, textures and mesh packages) with the editor's own records. It opens a fixed
+// programs, textures, mesh packages and instance buffer) with the editor's own records. It opens a fixed
 // 900 x 900 window, draws 40-byte instances without colour (attributes 3 to 6), keeps
 // materials as shared objects that register themselves here and are drawn in layer
 // order, and can draw into an off-screen colour target instead of the window while the
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/System.h"
+#include "engine/services/gl/InstanceBuffer.h"
 #include "engine/services/gl/Mesh.h"
 #include "engine/services/gl/Program.h"
 #include "engine/services/gl/Texture.h"
@@ -45,26 +47,28 @@ struct InstanceData {
 };
 static_assert(sizeof(InstanceData) == 40, "the editor's instance record is 40 bytes");
 
-// The frame's instances of every material in one GL buffer that only grows (to 1.3 times
-// the records plus 64), uploaded once a frame.
-class InstanceBuffer {
-public:
-    InstanceBuffer() = default;
-    ~InstanceBuffer();
-    InstanceBuffer(const InstanceBuffer&) = delete;
-    InstanceBuffer& operator=(const InstanceBuffer&) = delete;
+}  // namespace EditorGL
 
-    void upload();
-    // Points binding points 3 to 6 of the bound vertex array at record `first`.
-    void bindAttributes(std::uint64_t first) const;
-    void releaseGL();
-    static std::uint64_t grownCapacity(std::uint64_t records);
+namespace GL {
 
-    std::vector<InstanceData> m_instances;
-    unsigned int m_buffer = 0;
-    bool m_created = false;
-    std::uint64_t m_capacity = 0;
+// The editor's records feed binding points 3 to 6 only: its shaders have no colour.
+template <>
+struct InstanceLayout<EditorGL::InstanceData> {
+    static constexpr InstanceBinding bindings[] = {
+        {3, offsetof(EditorGL::InstanceData, x)},
+        {4, offsetof(EditorGL::InstanceData, u0)},
+        {5, offsetof(EditorGL::InstanceData, scaleX)},
+        {6, offsetof(EditorGL::InstanceData, random)},
+    };
 };
+
+}  // namespace GL
+
+namespace EditorGL {
+
+// The frame's instances of every material in the engine's shared buffer, with the
+// editor's 40-byte records: the store is filled by the materials and uploaded once a frame.
+using InstanceBuffer = GL::BasicInstanceBuffer<InstanceData>;
 
 struct DrawEntry {
     GL::MeshHandle m_mesh;

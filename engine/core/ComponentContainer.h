@@ -473,6 +473,8 @@ public:
     }
 
     std::size_t size() const { return m_components.size(); }
+    // The map itself, read-only, for a reader that walks its buckets.
+    const std::unordered_map<EntityId, T>& map() const { return m_components; }
 
     // get without the virtual call and the optional: the id's component or null.
     T* find(EntityId id)

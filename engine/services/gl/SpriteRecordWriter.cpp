@@ -48,6 +48,17 @@ InstanceData placed(const TransformSystem::WorldTransform& world) {
 
 }  // namespace
 
+// The bits of a loop's mask: the containers it reads besides the transforms.
+constexpr unsigned ReadsParents = 1;
+constexpr unsigned ReadsSubTextures = 2;
+constexpr unsigned ReadsRandoms = 4;
+// Colours from a sparse table, through its finder.
+constexpr unsigned ReadsColors = 8;
+// Colours from another kind of container; no loop of its own, the one that reads
+// everything serves.
+constexpr unsigned ReadsOtherColors = 16;
+constexpr unsigned ReadsEverythingElsewhere = ReadsParents | ReadsSubTextures | ReadsRandoms | ReadsOtherColors;
+
 SpriteRecordWriter::SpriteRecordWriter(const Core::EntityManager& entities, const TransformSystem::Reader& transforms)
     : m_transforms(&transforms),
       m_parents(transforms.lookups().parents),
@@ -55,36 +66,74 @@ SpriteRecordWriter::SpriteRecordWriter(const Core::EntityManager& entities, cons
       m_subTextures(containerOf<SubTexture>(entities)),
       m_randoms(containerOf<RandomComponent>(entities)),
       m_colors(containerOf<ColorComponent>(entities)),
+      m_sparseColorTable(dynamic_cast<const Core::ComponentSparseTable<ColorComponent>*>(containerOf<ColorComponent>(entities))),
       m_anyParents(mayHoldAny(&transforms.parents())),
       m_anySubTextures(mayHoldAny(containerOf<SubTexture>(entities))),
       m_anyRandoms(mayHoldAny(containerOf<RandomComponent>(entities))),
-      m_anyColors(mayHoldAny(containerOf<ColorComponent>(entities))) {}
+      m_anyColors(mayHoldAny(containerOf<ColorComponent>(entities))) {
+    if (m_sparseColorTable != nullptr) m_sparseColors = SparseTableFinder<ColorComponent>(*m_sparseColorTable);
+}
 
-void SpriteRecordWriter::write(const Core::EntityId* ids, std::size_t count, InstanceData* out) const {
+template <unsigned Reads>
+void SpriteRecordWriter::writeWith(const SparseTableFinder<ColorComponent>& colorFinder, const Core::EntityId* ids,
+                                   std::size_t count, InstanceData* out) const {
+    // Copies in locals: nothing the loop stores or calls can change them, so they stay
+    // in registers.
+    const SparseTableFinder<ColorComponent> sparseColors = colorFinder;
+    const Core::ComponentLookup<ParentComponent> parents = m_parents;
+    const Core::ComponentLookup<Transform> transforms = m_transformComponents;
+    const Core::ComponentLookup<SubTexture> subTextures = m_subTextures;
+    const Core::ComponentLookup<RandomComponent> randoms = m_randoms;
+    const Core::ComponentLookup<ColorComponent> colors = m_colors;
     for (std::size_t index = 0; index < count; ++index) {
         const Core::EntityId id = ids[index];
-        // The colour first: its lookup is a call, and no half-made record has to be
-        // kept across it.
-        const ColorComponent* color = m_anyColors ? m_colors.find(id) : nullptr;
+        // The colour first: no half-made record has to be kept across its lookup.
+        const ColorComponent* color = nullptr;
+        if constexpr ((Reads & ReadsColors) != 0) color = sparseColors.find(id);
+        if constexpr ((Reads & ReadsOtherColors) != 0) color = colors.find(id);
         InstanceData instance;
-        if (m_anyParents && m_parents.find(id) != nullptr) {
+        if ((Reads & ReadsParents) != 0 && parents.find(id) != nullptr) {
             instance = placed(m_transforms->world(id));
-        } else if (const Transform* transform = m_transformComponents.find(id)) {
+        } else if (const Transform* transform = transforms.find(id)) {
             instance.x = transform->m_pos.x;
             instance.y = transform->m_pos.y;
             instance.rotation = transform->m_rotation;
             instance.scaleX = transform->m_scale.x;
             instance.scaleY = transform->m_scale.y;
         }
-        if (m_anySubTextures) {
-            if (const SubTexture* sub = m_subTextures.find(id)) applySubTexture(instance, *sub);
+        if constexpr ((Reads & ReadsSubTextures) != 0) {
+            if (const SubTexture* sub = subTextures.find(id)) applySubTexture(instance, *sub);
         }
-        if (m_anyRandoms) {
-            if (const RandomComponent* random = m_randoms.find(id)) instance.random = static_cast<std::uint32_t>(random->m_value);
+        if constexpr ((Reads & ReadsRandoms) != 0) {
+            if (const RandomComponent* random = randoms.find(id)) instance.random = static_cast<std::uint32_t>(random->m_value);
         }
         if (color != nullptr) applyColor(instance, *color);
         out[index] = instance;
     }
+}
+
+void SpriteRecordWriter::write(const Core::EntityId* ids, std::size_t count, InstanceData* out) const {
+    if (count == 0) return;
+    if (m_anyColors && m_sparseColorTable == nullptr) {
+        writeWith<ReadsEverythingElsewhere>(m_sparseColors, ids, count, out);
+        return;
+    }
+    // Colours added since the writer was made may have spread the map over new buckets.
+    const SparseTableFinder<ColorComponent> sparseColors =
+        m_sparseColors.current() ? m_sparseColors : SparseTableFinder<ColorComponent>(*m_sparseColorTable);
+    const unsigned reads = (m_anyParents ? ReadsParents : 0) | (m_anySubTextures ? ReadsSubTextures : 0) |
+                           (m_anyRandoms ? ReadsRandoms : 0) | (m_anyColors ? ReadsColors : 0);
+    using Loop = void (SpriteRecordWriter::*)(const SparseTableFinder<ColorComponent>&, const Core::EntityId*, std::size_t,
+                                              InstanceData*) const;
+    static constexpr Loop loops[] = {
+        &SpriteRecordWriter::writeWith<0>,  &SpriteRecordWriter::writeWith<1>,  &SpriteRecordWriter::writeWith<2>,
+        &SpriteRecordWriter::writeWith<3>,  &SpriteRecordWriter::writeWith<4>,  &SpriteRecordWriter::writeWith<5>,
+        &SpriteRecordWriter::writeWith<6>,  &SpriteRecordWriter::writeWith<7>,  &SpriteRecordWriter::writeWith<8>,
+        &SpriteRecordWriter::writeWith<9>,  &SpriteRecordWriter::writeWith<10>, &SpriteRecordWriter::writeWith<11>,
+        &SpriteRecordWriter::writeWith<12>, &SpriteRecordWriter::writeWith<13>, &SpriteRecordWriter::writeWith<14>,
+        &SpriteRecordWriter::writeWith<15>,
+    };
+    (this->*loops[reads])(sparseColors, ids, count, out);
 }
 
 }  // namespace GL

@@ -14,6 +14,7 @@
 #include "engine/data/ColorComponent.h"
 #include "engine/services/gl/InstanceData.h"
 #include "engine/services/gl/RandomComponent.h"
+#include "engine/services/gl/SparseTableFinder.h"
 
 namespace GL {
 
@@ -30,12 +31,22 @@ public:
     void write(const Core::EntityId* ids, std::size_t count, InstanceData* out) const;
 
 private:
+    // One loop for each set of containers that may hold components (a mask of the
+    // Reads* bits), so that a frame's loop tests nothing for what the frame lacks.
+    template <unsigned Reads>
+    void writeWith(const SparseTableFinder<ColorComponent>& colorFinder, const Core::EntityId* ids, std::size_t count,
+                   InstanceData* out) const;
+
     const TransformSystem::Reader* m_transforms;
     Core::ComponentLookup<ParentComponent> m_parents;
     Core::ComponentLookup<Transform> m_transformComponents;
     Core::ComponentLookup<SubTexture> m_subTextures;
     Core::ComponentLookup<RandomComponent> m_randoms;
     Core::ComponentLookup<ColorComponent> m_colors;
+    // The colours when their container is a sparse table (the usual kind): read without
+    // the map's division, a third of a sprite's cost otherwise.
+    const Core::ComponentSparseTable<ColorComponent>* m_sparseColorTable = nullptr;
+    SparseTableFinder<ColorComponent> m_sparseColors;
     // Whether a container may hold a component: the ones known to be empty are skipped.
     bool m_anyParents;
     bool m_anySubTextures;

@@ -124,7 +124,31 @@ const Layout layouts[] = {
     {"empty slot tables", Kind::Slots, Kind::Slots, Kind::Slots, Kind::Slots, Kind::Slots, Kind::Slots, 7, 0, 0, 0, 0},
     {"no random or colour containers", Kind::Dense, Kind::Dense, Kind::Sparse, Kind::Dense, Kind::None, Kind::None, 7, 3, 3, 0, 0},
     {"colours alone", Kind::Dense, Kind::Dense, Kind::Sparse, Kind::Dense, Kind::Dense, Kind::Sparse, 0, 0, 0, 0, 5},
+    {"colours in a dense table", Kind::Dense, Kind::Dense, Kind::Sparse, Kind::Dense, Kind::Dense, Kind::Dense, 7, 3, 3, 4, 5},
 };
+
+// The game's container kinds with every set of them holding components and the others
+// empty: parents, atlas cells, random values, colours.
+std::vector<Layout> everySetOfComponents() {
+    std::vector<Layout> result;
+    for (int held = 0; held < 16; ++held) {
+        const auto share = [held](int bit) { return (held & bit) != 0 ? 4 : 0; };
+        result.push_back(Layout{"components held: " + std::to_string(held), Kind::Dense, Kind::Dense, Kind::Sparse,
+                                Kind::Dense, Kind::Dense, Kind::Sparse, 7, share(1), share(2), share(4), share(8)});
+    }
+    return result;
+}
+
+// The writer's records against the plain path's for ids[0..count).
+void expectPlainRecords(const World& world, const GL::SpriteRecordWriter& writer, const std::vector<Core::EntityId>& ids) {
+    std::vector<GL::InstanceData> written(ids.size());
+    writer.write(ids.data(), ids.size(), written.data());
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+        const GL::InstanceData expected = world.reference(ids[index]);
+        ASSERT_EQ(std::memcmp(&written[index], &expected, sizeof(GL::InstanceData)), 0)
+            << "record " << index << ", entity " << ids[index];
+    }
+}
 
 // Every layout and container kind gives the bytes of the plain path: ids in walk
 // order and shuffled with repeats, runs of any length, nothing written past the end.
@@ -154,6 +178,31 @@ TEST(SpriteRecordWriter, WritesTheBytesOfThePlainPathForEveryContainerLayout) {
             }
         }
     }
+}
+
+TEST(SpriteRecordWriter, WritesTheBytesOfThePlainPathForEverySetOfHeldComponents) {
+    for (const Layout& layout : everySetOfComponents()) {
+        SCOPED_TRACE(layout.name);
+        World world(layout, 31);
+        const TransformSystem::Reader reader = world.transforms->reader();
+        const GL::SpriteRecordWriter writer(*world.entities, reader);
+        expectPlainRecords(world, writer, world.ids);
+    }
+}
+
+// Colours set after the writer was made, enough to spread the colour map over more
+// buckets, and colours removed, are read as they stand when the records are written.
+TEST(SpriteRecordWriter, ReadsColoursChangedAfterItWasMade) {
+    World world(layouts[0], 37);
+    const TransformSystem::Reader reader = world.transforms->reader();
+    const GL::SpriteRecordWriter writer(*world.entities, reader);
+    auto colors = world.entities->getTable<ColorComponent>();
+    for (std::size_t index = 0; index < world.ids.size(); index += 2) colors->remove(world.ids[index]);
+    for (std::size_t index = 1; index < world.ids.size(); index += 2) {
+        colors->set(world.ids[index], ColorComponent(glm::vec4(0.1f * static_cast<float>(index % 10), 0.5f, 0.25f, 1.0f)));
+    }
+    for (int index = 0; index < 1000; ++index) colors->set(world.entities->createEntity(), ColorComponent());
+    expectPlainRecords(world, writer, world.ids);
 }
 
 }  // namespace
