@@ -137,7 +137,6 @@ void BodyGrid::candidates(const Cells& cells, std::vector<std::uint32_t>& found,
             found.push_back(index);
         }
     }
-    std::sort(found.begin(), found.end());
 }
 
 BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const

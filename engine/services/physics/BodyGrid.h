@@ -6,8 +6,8 @@
 // into the components; these are only as fresh as the last move, and an entry moved
 // during the step is moved here at once. A box that is not finite, or spans many cells,
 // is kept in a list every search returns; an entry without a shape is never returned.
-// The lists keep no order (filing is a push and a swap); a search sorts what it found,
-// and takes an entry over several of its cells from the first of them only.
+// The lists keep no order (filing is a push and a swap), nor does a search, which takes
+// an entry over several of its cells from the first of them only.
 #pragma once
 
 #include <cmath>
@@ -85,8 +85,23 @@ public:
         bool operator!=(const Cells& other) const { return !(*this == other); }
     };
     Cells cellsOf(const Box& box) const;
-    // Every entry from index `from` on whose box may touch a box of these cells, in
-    // ascending index, into `found`.
+    // The cells entry `index` is filed under, when it is filed under cells (not everywhere,
+    // not left out): what cellsOf gives for its box where it stands now.
+    std::optional<Cells> filedCells(std::uint32_t index) const
+    {
+        if (m_filing[index] != Filing::Cells) {
+            return std::nullopt;
+        }
+        const CellRange& range = m_ranges[index];
+        Cells cells;
+        cells.x0 = range.x0;
+        cells.y0 = range.y0;
+        cells.x1 = range.x1;
+        cells.y1 = range.y1;
+        return cells;
+    }
+    // Every entry from index `from` on whose box may touch a box of these cells, each once,
+    // in no particular order, into `found`.
     void candidates(const Cells& cells, std::vector<std::uint32_t>& found, std::uint32_t from = 0) const;
     // Counts every change of the filing, so a caller can tell that a search it holds is
     // still what a new search would return.

@@ -45,14 +45,6 @@ Collider* ColliderSystem::getCollider(Core::EntityId entity)
     return nullptr;
 }
 
-bool ColliderSystem::collide(const Collider* a, const Collider* b, glm::vec2 positionA, glm::vec2 positionB)
-{
-    if (a == nullptr || b == nullptr || !a->enable || !b->enable) {
-        return false;
-    }
-    return shapesOverlap(shapeOf(*a), shapeOf(*b), positionA, positionB);
-}
-
 glm::vec2 ColliderSystem::pushCircleOutOfRect(Core::EntityId rectEntity, Core::EntityId circleEntity)
 {
     std::optional<ColliderRect*> rectangle = table<ColliderRect>().get(rectEntity);
@@ -105,7 +97,7 @@ std::pair<glm::vec2, glm::vec2> ColliderSystem::separateCircles(const Collider& 
     glm::vec2 separationA(0.0f, 0.0f);
     glm::vec2 separationB(0.0f, 0.0f);
     if (circleA.mobile) {
-        positionA = positionA - radiusA * towardMiddleA;
+        positionA = pushedAway(radiusA, positionA, positionB);
         if (circleB.mobile) {
             separationA = positionA + radiusA * unit(towardMiddleA);
             separationB = positionB - radiusB * towardMiddleB + radiusB * unit(towardMiddleB);
@@ -116,6 +108,12 @@ std::pair<glm::vec2, glm::vec2> ColliderSystem::separateCircles(const Collider& 
         separationB = positionB - 1.75f * radiusB * towardMiddleB + radiusB * towardMiddleB;
     }
     return {separationA, separationB};
+}
+
+glm::vec2 ColliderSystem::pushedAway(float radiusA, glm::vec2 positionA, glm::vec2 positionB)
+{
+    const glm::vec2 middle = (positionA + positionB) / 2.0f;
+    return positionA - radiusA * (middle - positionA);
 }
 
 std::optional<ColliderSystem::Contact> ColliderSystem::takeContact()

@@ -272,33 +272,62 @@ void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider,
 }
 
 template<class Touch>
-void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, Touch&& touch)
+void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::optional<std::uint32_t> selfEntry,
+                               Touch&& touch)
 {
-    // The candidates in ascending index, as the walk over every entry would go, each
-    // tested on the shape and position the grid keeps before touch reaches into the
-    // components. A contact moves the body (and maybe the other): the rest of the walk
-    // looks from where the body stands now, which is the rest of the same list unless
-    // the body changed cells or some entry was filed again.
-    const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
-    if (!box) {
+    // The entries that overlap the body on the shape and position the grid keeps, in
+    // ascending index as the walk over every entry would go, before touch reaches into the
+    // components. A contact may move the body and the other: the rest of the walk looks
+    // again from where they stand now, among the same cells' entries unless the body
+    // changed cells or some entry was filed again.
+    const auto cellsNow = [&]() -> std::optional<BodyGrid::Cells> {
+        // The body's own entry, filed where it stands, gives its cells without working them out.
+        if (selfEntry) {
+            if (std::optional<BodyGrid::Cells> cells = grid.filedCells(*selfEntry)) {
+                return cells;
+            }
+        }
+        const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
+        return box ? std::optional<BodyGrid::Cells>(grid.cellsOf(*box)) : std::nullopt;
+    };
+    // The body's own entry always overlaps it and never makes a contact: it is passed over.
+    const std::uint32_t own = selfEntry.value_or(noEntry);
+    const auto keepTouching = [&](std::uint32_t from) {
+        m_touching.clear();
+        for (const std::uint32_t index : m_candidates) {
+            const BodyGrid::Entry& other = grid.entry(index);
+            if (index >= from && index != own &&
+                shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position)) {
+                m_touching.push_back(index);
+            }
+        }
+        if (m_touching.size() > 1) {
+            std::sort(m_touching.begin(), m_touching.end());
+        }
+    };
+    std::optional<BodyGrid::Cells> cells = cellsNow();
+    if (!cells) {
         return;
     }
-    BodyGrid::Cells cells = grid.cellsOf(*box);
-    grid.candidates(cells, m_candidates);
+    grid.candidates(*cells, m_candidates);
+    keepTouching(0);
     std::uint64_t filing = grid.changes();
-    for (std::size_t at = 0; at < m_candidates.size(); ++at) {
-        const std::uint32_t index = m_candidates[at];
-        const BodyGrid::Entry& other = grid.entry(index);
-        if (!shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position) || !touch(index)) {
+    for (std::size_t at = 0; at < m_touching.size(); ++at) {
+        const std::uint32_t index = m_touching[at];
+        if (!touch(index)) {
             continue;
         }
-        const BodyGrid::Cells now = grid.cellsOf(*BodyGrid::boxOf(self.form, self.transform->m_pos));
+        const std::optional<BodyGrid::Cells> now = cellsNow();
         if (grid.changes() != filing || now != cells) {
             cells = now;
-            grid.candidates(cells, m_candidates, index + 1);
             filing = grid.changes();
-            at = static_cast<std::size_t>(-1);
+            if (!cells) {
+                return;
+            }
+            grid.candidates(*cells, m_candidates, index + 1);
         }
+        keepTouching(index + 1);
+        at = static_cast<std::size_t>(-1);
     }
 }
 
@@ -311,7 +340,7 @@ void PhysicsSystem::testBodies(Placed& self)
         }
         return;
     }
-    searchGrid(m_grid.grid, self, [&](std::uint32_t index) {
+    searchGrid(m_grid.grid, self, m_filed[self.id].body, [&](std::uint32_t index) {
         const Placed& other = m_bodies[index];
         if (!touchBody(self, form, other)) {
             return false;
@@ -355,7 +384,7 @@ void PhysicsSystem::testObstacles(Placed& self)
         }
         return;
     }
-    searchGrid(m_obstacleGrid.grid, self, [&](std::uint32_t index) {
+    const auto touch = [&](std::uint32_t index) {
         const Placed& obstacle = m_obstacles[index];
         if (!touchObstacle(self, form, obstacle)) {
             return false;
@@ -363,7 +392,8 @@ void PhysicsSystem::testObstacles(Placed& self)
         refile(self.id);
         refile(obstacle.id);
         return true;
-    });
+    };
+    searchGrid(m_obstacleGrid.grid, self, std::nullopt, touch);
 }
 
 bool PhysicsSystem::touchObstacle(Placed& self, const ColliderShape& form, const Placed& obstacle)
@@ -438,11 +468,16 @@ void PhysicsSystem::resolveContact(const Placed& a, const Placed& b)
 
     glm::vec2& positionA = a.transform->m_pos;
     const glm::vec2& positionB = b.transform->m_pos;
-    const auto [separationA, separationB] = ColliderSystem::separateCircles(colliderA, colliderB, positionA, positionB);
-    if (colliderA.mobile && colliderB.mobile && bodyA != nullptr && bodyB != nullptr && bodyA->type != bodyB->type) {
-        bodyA->exchangeVelocities(positionA, *bodyB, positionB);
+    // Two mobile circles never bounce, so their separations are not worked out: A is pushed
+    // away, and bodies of different kinds exchange their velocities.
+    if (colliderA.mobile && colliderB.mobile) {
+        positionA = ColliderSystem::pushedAway(circleRadiusOf(colliderA).value_or(0.0f), positionA, positionB);
+        if (bodyA != nullptr && bodyB != nullptr && bodyA->type != bodyB->type) {
+            bodyA->exchangeVelocities(positionA, *bodyB, positionB);
+        }
         return;
     }
+    const auto [separationA, separationB] = ColliderSystem::separateCircles(colliderA, colliderB, positionA, positionB);
     if (!colliderB.mobile && arenaBodyA) {
         bodyA->bounce(separationA);
         return;

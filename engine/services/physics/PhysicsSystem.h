@@ -88,9 +88,10 @@ private:
     void testBodies(Placed& self);
     void testObstacles(Placed& self);
     // Calls touch(index) on the entries of `grid` that self overlaps, in ascending index
-    // as the walk over every entry would; touch returns whether it moved anything.
+    // as the walk over every entry would; touch returns whether it made a contact.
+    // selfEntry is self's own entry in the grid, if it has one.
     template<class Touch>
-    void searchGrid(const BodyGrid& grid, const Placed& self, Touch&& touch);
+    void searchGrid(const BodyGrid& grid, const Placed& self, std::optional<std::uint32_t> selfEntry, Touch&& touch);
     bool touchBody(Placed& self, const ColliderShape& form, const Placed& other);
     bool touchObstacle(Placed& self, const ColliderShape& form, const Placed& obstacle);
     void resolveContact(const Placed& a, const Placed& b);
@@ -126,6 +127,8 @@ private:
     FiledGrid m_obstacleGrid;
     std::vector<Filed> m_filed;
     std::vector<std::uint32_t> m_candidates;
+    // Those of m_candidates the body overlaps, ascending.
+    std::vector<std::uint32_t> m_touching;
     // Buffers kept from step to step.
     std::vector<Core::EntityId> m_order;
     std::vector<BodyGrid::Entry> m_entries;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -289,6 +290,82 @@ TEST_F(PhysicsSystemTest, SameKindInelasticCirclesSeparateButKeepTheirVelocities
     EXPECT_EQ(body(second).m_vel, glm::vec2(0, 0.5f));
     EXPECT_LT(position(first).x, 0.5f * frame);
     EXPECT_GT(position(second).x, 0.3f);
+}
+
+// Two circles in contact, in every mix of mobility, body kind (none, arena body, projectile,
+// another), elasticity and mass, against the response written out plainly: separate them,
+// then exchange, bounce A, stop, or bounce B. Positions and velocities are compared bit
+// for bit.
+TEST_F(PhysicsSystemTest, TwoCirclesRespondAsSeparatingThenBouncingOrExchanging)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> near(-0.2f, 0.2f);
+    std::uniform_real_distribution<float> speed(-2.0f, 2.0f);
+    const std::int32_t kinds[] = {-1, ArenaBody, Projectile, 0, 3};
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        const auto make = [&](glm::vec2 at) {
+            const std::int32_t kind = kinds[random() % 5];
+            Core::EntityId id = 0;
+            if (kind < 0) {
+                id = place(at);
+                ColliderCircle collider;
+                collider.radius = 0.1f + near(random) / 4.0f;
+                collider.enable = true;
+                manager->getTable<ColliderCircle>()->set(id, collider);
+            } else {
+                id = addBody({at, {speed(random), speed(random)}, kind, 0.1f + near(random) / 4.0f,
+                              random() % 3 == 0 ? 0.0f : 0.7f, random() % 2 == 0 ? 1.0f : 2.5f});
+                body(id).m_accel = {speed(random), speed(random)};
+            }
+            circle(id).mobile = random() % 3 != 0;
+            return id;
+        };
+        const Core::EntityId a = make({near(random), near(random)});
+        const glm::vec2 offset(near(random), near(random));
+        const Core::EntityId b = make(position(a) + (trial % 10 == 0 ? glm::vec2(0.0f) : offset));
+
+        // The response written out, on copies.
+        ColliderCircle circleA = circle(a);
+        ColliderCircle circleB = circle(b);
+        glm::vec2 positionA = position(a);
+        const glm::vec2 positionB = position(b);
+        std::optional<PhysicComponent> bodyA;
+        std::optional<PhysicComponent> bodyB;
+        if (auto found = manager->getTable<PhysicComponent>()->get(a)) {
+            bodyA = **found;
+        }
+        if (auto found = manager->getTable<PhysicComponent>()->get(b)) {
+            bodyB = **found;
+        }
+        const auto [separationA, separationB] = ColliderSystem::separateCircles(circleA, circleB, positionA, positionB);
+        const bool arenaA = bodyA && bodyA->type == ArenaBody;
+        const bool arenaB = bodyB && bodyB->type == ArenaBody;
+        if (circleA.mobile && circleB.mobile && bodyA && bodyB && bodyA->type != bodyB->type) {
+            bodyA->exchangeVelocities(positionA, *bodyB, positionB);
+        } else if (!circleB.mobile && arenaA) {
+            bodyA->bounce(separationA);
+        } else if (!circleA.mobile && arenaB) {
+            bodyB->bounce(separationB);
+        }
+
+        physics->resolveContact(a, b);
+        const auto bits = [](glm::vec2 value) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, &value, sizeof value);
+            return word;
+        };
+        EXPECT_EQ(bits(position(a)), bits(positionA));
+        EXPECT_EQ(bits(position(b)), bits(positionB));
+        for (const auto& [id, expected] : {std::make_pair(a, bodyA), std::make_pair(b, bodyB)}) {
+            if (expected) {
+                EXPECT_EQ(bits(body(id).m_vel), bits(expected->m_vel));
+                EXPECT_EQ(bits(body(id).m_accel), bits(expected->m_accel));
+            }
+        }
+        manager->destroyEntity(a);
+        manager->destroyEntity(b);
+    }
 }
 
 TEST_F(PhysicsSystemTest, BodyBouncesOffAFixedObstacle)
