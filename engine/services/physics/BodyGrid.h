@@ -85,24 +85,45 @@ public:
         bool operator!=(const Cells& other) const { return !(*this == other); }
     };
     Cells cellsOf(const Box& box) const;
-    // The cells entry `index` is filed under, when it is filed under cells (not everywhere,
-    // not left out): what cellsOf gives for its box where it stands now.
-    std::optional<Cells> filedCells(std::uint32_t index) const
+    // Calls visit(index) for every entry whose box may touch a box of these cells, each
+    // once, in no particular order. Inline: it runs for every body of every step.
+    template<class Visit>
+    void forEachCandidate(const Cells& cells, Visit&& visit) const
     {
-        if (m_filing[index] != Filing::Cells) {
-            return std::nullopt;
+        if (cells.all) {
+            // A box that is not finite may touch anything the exact tests say it touches.
+            for (std::size_t index = 0; index < m_filing.size(); ++index) {
+                if (m_filing[index] != Filing::None) {
+                    visit(static_cast<std::uint32_t>(index));
+                }
+            }
+            return;
         }
-        const CellRange& range = m_ranges[index];
-        Cells cells;
-        cells.x0 = range.x0;
-        cells.y0 = range.y0;
-        cells.x1 = range.x1;
-        cells.y1 = range.y1;
-        return cells;
+        // An entry over several of the cells looked at is taken from the first of them: in
+        // the first column looked at wherever it begins, in a later column only where it
+        // begins; the same for rows.
+        for (int y = cells.y0; y <= cells.y1; ++y) {
+            for (int x = cells.x0; x <= cells.x1; ++x) {
+                const Cell& listing = cell(x, y);
+                const Listed* first = begin(listing);
+                const Listed* last = first + listing.count;
+                if (x == cells.x0 && y == cells.y0) {
+                    for (const Listed* listed = first; listed != last; ++listed) {
+                        visit(listed->index);
+                    }
+                    continue;
+                }
+                for (const Listed* listed = first; listed != last; ++listed) {
+                    if ((x == cells.x0 || listed->column == x) && (y == cells.y0 || listed->row == y)) {
+                        visit(listed->index);
+                    }
+                }
+            }
+        }
+        for (const std::uint32_t index : m_everywhere) {
+            visit(index);
+        }
     }
-    // Every entry from index `from` on whose box may touch a box of these cells, each once,
-    // in no particular order, into `found`.
-    void candidates(const Cells& cells, std::vector<std::uint32_t>& found, std::uint32_t from = 0) const;
     // Counts every change of the filing, so a caller can tell that a search it holds is
     // still what a new search would return.
     std::uint64_t changes() const { return m_changes; }

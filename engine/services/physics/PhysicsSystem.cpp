@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -191,6 +192,14 @@ void PhysicsSystem::refile(Core::EntityId id)
     }
 }
 
+void PhysicsSystem::refileIfMoved(const Placed& other, glm::vec2 was)
+{
+    // Most contacts move only the body searching; the other is filed again when it moved.
+    if (std::memcmp(&was, &other.transform->m_pos, sizeof was) != 0) {
+        refile(other.id);
+    }
+}
+
 void PhysicsSystem::stepBody(Core::EntityId id, float dt)
 {
     if (id >= m_filed.size() || m_filed[id].body == noEntry) {
@@ -222,12 +231,13 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
     if (body.type == ArenaBody) {
         keepInArena(body, *collider, position);
     }
-    refile(id);
-    if (!collider->enable || collider->noResolve) {
-        return;
+    if (collider->enable && !collider->noResolve) {
+        // The body's own entries are filed again once, when its contacts are done: no
+        // search of its own looks at them, and no other search runs meanwhile.
+        testBodies(self);
+        testObstacles(self);
     }
-    testBodies(self);
-    testObstacles(self);
+    refile(id);
 }
 
 void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider, glm::vec2& position)
@@ -281,36 +291,49 @@ void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::op
     // again from where they stand now, among the same cells' entries unless the body
     // changed cells or some entry was filed again.
     const auto cellsNow = [&]() -> std::optional<BodyGrid::Cells> {
-        // The body's own entry, filed where it stands, gives its cells without working them out.
-        if (selfEntry) {
-            if (std::optional<BodyGrid::Cells> cells = grid.filedCells(*selfEntry)) {
-                return cells;
-            }
-        }
         const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
         return box ? std::optional<BodyGrid::Cells>(grid.cellsOf(*box)) : std::nullopt;
     };
-    // The body's own entry always overlaps it and never makes a contact: it is passed over.
+    // The body's own entry never makes a contact: it is passed over.
     const std::uint32_t own = selfEntry.value_or(noEntry);
-    const auto keepTouching = [&](std::uint32_t from) {
-        m_touching.clear();
-        for (const std::uint32_t index : m_candidates) {
-            const BodyGrid::Entry& other = grid.entry(index);
-            if (index >= from && index != own &&
-                shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position)) {
-                m_touching.push_back(index);
-            }
-        }
+    const auto overlaps = [&](std::uint32_t index) {
+        const BodyGrid::Entry& other = grid.entry(index);
+        return shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position);
+    };
+    const auto sortTouching = [this]() {
         if (m_touching.size() > 1) {
             std::sort(m_touching.begin(), m_touching.end());
         }
+    };
+    // The candidates from index `from` on, and those of them the body overlaps.
+    const auto gather = [&](const BodyGrid::Cells& cells, std::uint32_t from) {
+        m_candidates.clear();
+        m_touching.clear();
+        grid.forEachCandidate(cells, [&](std::uint32_t index) {
+            if (index < from || index == own) {
+                return;
+            }
+            m_candidates.push_back(index);
+            if (overlaps(index)) {
+                m_touching.push_back(index);
+            }
+        });
+        sortTouching();
+    };
+    const auto keepTouching = [&](std::uint32_t from) {
+        m_touching.clear();
+        for (const std::uint32_t index : m_candidates) {
+            if (index >= from && overlaps(index)) {
+                m_touching.push_back(index);
+            }
+        }
+        sortTouching();
     };
     std::optional<BodyGrid::Cells> cells = cellsNow();
     if (!cells) {
         return;
     }
-    grid.candidates(*cells, m_candidates);
-    keepTouching(0);
+    gather(*cells, 0);
     std::uint64_t filing = grid.changes();
     for (std::size_t at = 0; at < m_touching.size(); ++at) {
         const std::uint32_t index = m_touching[at];
@@ -324,9 +347,10 @@ void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::op
             if (!cells) {
                 return;
             }
-            grid.candidates(*cells, m_candidates, index + 1);
+            gather(*cells, index + 1);
+        } else {
+            keepTouching(index + 1);
         }
-        keepTouching(index + 1);
         at = static_cast<std::size_t>(-1);
     }
 }
@@ -342,11 +366,11 @@ void PhysicsSystem::testBodies(Placed& self)
     }
     searchGrid(m_grid.grid, self, m_filed[self.id].body, [&](std::uint32_t index) {
         const Placed& other = m_bodies[index];
+        const glm::vec2 otherWas = other.transform->m_pos;
         if (!touchBody(self, form, other)) {
             return false;
         }
-        refile(self.id);
-        refile(other.id);
+        refileIfMoved(other, otherWas);
         return true;
     });
 }
@@ -384,16 +408,15 @@ void PhysicsSystem::testObstacles(Placed& self)
         }
         return;
     }
-    const auto touch = [&](std::uint32_t index) {
+    searchGrid(m_obstacleGrid.grid, self, std::nullopt, [&](std::uint32_t index) {
         const Placed& obstacle = m_obstacles[index];
+        const glm::vec2 obstacleWas = obstacle.transform->m_pos;
         if (!touchObstacle(self, form, obstacle)) {
             return false;
         }
-        refile(self.id);
-        refile(obstacle.id);
+        refileIfMoved(obstacle, obstacleWas);
         return true;
-    };
-    searchGrid(m_obstacleGrid.grid, self, std::nullopt, touch);
+    });
 }
 
 bool PhysicsSystem::touchObstacle(Placed& self, const ColliderShape& form, const Placed& obstacle)

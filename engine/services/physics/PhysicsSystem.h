@@ -89,7 +89,7 @@ private:
     void testObstacles(Placed& self);
     // Calls touch(index) on the entries of `grid` that self overlaps, in ascending index
     // as the walk over every entry would; touch returns whether it made a contact.
-    // selfEntry is self's own entry in the grid, if it has one.
+    // selfEntry is self's own entry in the grid, if it has one, which is passed over.
     template<class Touch>
     void searchGrid(const BodyGrid& grid, const Placed& self, std::optional<std::uint32_t> selfEntry, Touch&& touch);
     bool touchBody(Placed& self, const ColliderShape& form, const Placed& other);
@@ -99,6 +99,8 @@ private:
     void fileGrid(FiledGrid& filed, const std::vector<Placed>& placed);
     // Files the entity's entries again after a move; ids of this step's lists only.
     void refile(Core::EntityId id);
+    // refile for the other of a contact, when the contact moved it from `was`.
+    void refileIfMoved(const Placed& other, glm::vec2 was);
     // Notes the pairs queued when the step starts; the step's own posts only add to them.
     void gatherQueuedPairs();
     bool queuedAtStart(Core::EntityId a, Core::EntityId b);
