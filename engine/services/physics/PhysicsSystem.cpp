@@ -516,12 +516,13 @@ void PhysicsSystem::resolveContact(const Placed& a, const Placed& b)
 void PhysicsSystem::gatherQueuedPairs()
 {
     // The partners of each entity in the queue, grouped by entity (counted, then placed).
+    // Messages are large: their pairs are read from the queue once.
     const std::size_t entities = static_cast<std::size_t>(entityManager()->nextId());
     m_partnerStart.assign(entities + 1, 0);
-    const std::vector<Message>& queued = m_messageSystem->m_messages;
-    const auto counted = [entities](Core::EntityId id) { return id < entities; };
-    for (const Message& message : queued) {
-        if (counted(message.entityA) && counted(message.entityB)) {
+    m_queuedPairs.clear();
+    for (const Message& message : m_messageSystem->m_messages) {
+        if (message.entityA < entities && message.entityB < entities) {
+            m_queuedPairs.emplace_back(message.entityA, message.entityB);
             ++m_partnerStart[message.entityA + 1];
             ++m_partnerStart[message.entityB + 1];
         }
@@ -534,11 +535,9 @@ void PhysicsSystem::gatherQueuedPairs()
     m_marks.resize(entities, 0);
     m_markedEntity.reset();
     m_partnerFill.assign(m_partnerStart.begin(), m_partnerStart.end() - 1);
-    for (const Message& message : queued) {
-        if (counted(message.entityA) && counted(message.entityB)) {
-            m_partners[m_partnerFill[message.entityA]++] = message.entityB;
-            m_partners[m_partnerFill[message.entityB]++] = message.entityA;
-        }
+    for (const auto& [a, b] : m_queuedPairs) {
+        m_partners[m_partnerFill[a]++] = b;
+        m_partners[m_partnerFill[b]++] = a;
     }
 }
 

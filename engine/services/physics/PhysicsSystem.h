@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -139,6 +140,7 @@ private:
     std::vector<std::uint32_t> m_partnerStart;
     std::vector<std::uint32_t> m_partnerFill;
     std::vector<Core::EntityId> m_partners;
+    std::vector<std::pair<Core::EntityId, Core::EntityId>> m_queuedPairs;
     // The partners of m_markedEntity are the entities whose mark is m_markStamp.
     std::vector<std::uint32_t> m_marks;
     std::uint32_t m_markStamp = 0;
