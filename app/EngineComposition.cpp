@@ -12,6 +12,7 @@
 #include "engine/services/sound/SoundTask.h"
 #include "engine/services/text/TextRecords.h"
 #include "engine/services/time/SceneTimer.h"
+#include "platform/WindowSystemErrors.h"
 
 namespace {
 
@@ -87,14 +88,17 @@ void startAudio(SoundSystem& sound) {
     sound.setGroupLooping("WalkGroup", true);
 }
 
-void applySettings(const UserData& settings, EngineSystems& systems) {
+bool applySettings(const UserData& settings, EngineSystems& systems) {
     if (settings.Mute) systems.sound->suspend();
+    if (!Platform::checkGameWindow()) return false;
     if (settings.Fullscreen) systems.graphics->setFullscreen(true);
+    return true;
 }
 
-void keepSettings(UserData& settings, const ControlsState& controls, const GL::GraphicsSystem& graphics) {
+void keepSettings(UserData& settings, const ControlsState& controls, const GL::GraphicsSystem& graphics,
+                  bool windowSettingsApplied) {
     settings.Controls = controls.getBindings();
-    settings.Fullscreen = graphics.isFullscreen();
+    if (windowSettingsApplied) settings.Fullscreen = graphics.isFullscreen();
 }
 
 void releaseComposition(EngineSystems& systems, Core::EntityManager& entities, ArchetypeManager& archetypes) {

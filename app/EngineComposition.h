@@ -66,11 +66,16 @@ void loadFirstData(const std::shared_ptr<ArchetypeManager>& archetypes);
 // walking loop starts silent for the player controller to turn up.
 void startAudio(SoundSystem& sound);
 
-// The saved mute and fullscreen settings, applied once the window exists.
-void applySettings(const UserData& settings, EngineSystems& systems);
+// The saved mute and fullscreen settings, applied once the window exists. A window lost by
+// then (its display gone during start-up) takes no window setting: false, and the first
+// frame ends the run as for any lost window.
+bool applySettings(const UserData& settings, EngineSystems& systems);
 
-// What the next run starts from: the bindings in use and the display mode at exit.
-void keepSettings(UserData& settings, const ControlsState& controls, const GL::GraphicsSystem& graphics);
+// What the next run starts from: the bindings in use and the display mode at exit. The mode
+// only when the saved one was applied: a window lost before that says nothing of the
+// player's choice, and the saved mode stays.
+void keepSettings(UserData& settings, const ControlsState& controls, const GL::GraphicsSystem& graphics,
+                  bool windowSettingsApplied);
 
 // The end of the run, after phase 6 has closed the window: the actions, the entities and
 // the scenes hold shared pointers to systems and to the archetype manager in cycles that

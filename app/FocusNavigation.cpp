@@ -129,13 +129,15 @@ bool pressed(const ControlsState& controls, ControlAction action) {
     return controls.state(action) == ActionState::PressedThisFrame;
 }
 
-void clickFocused(FocusData& focus, Core::EntityId entity) {
+// Whether the entity has a button, which then took the click.
+bool clickFocused(FocusData& focus, Core::EntityId entity) {
     const std::optional<Button*> button = focus.entities->getTable<Button>()->get(entity);
-    if (!button) return;
+    if (!button) return false;
     // Set first and the action copied: the action may unload the button's own scene.
     (*button)->pressed = true;
     const std::optional<ActionFunction> onClick = (*button)->onClick;
     if (onClick && *onClick) (*onClick)(entity);
+    return true;
 }
 
 void animate(Core::EntityManager& entities, Core::EntityId entity, FocusedButtonModifier& modifier,
@@ -311,8 +313,11 @@ Core::SystemStatus focusSystem(FocusData* focus, ControlsState* controls, HoverS
     });
 
     // The click goes to the button focused as the frame began, even when the focus moved since.
-    if (pressed(*controls, ControlAction::Ok) && focus->focused && focusedEntity) {
-        clickFocused(*focus, *focusedEntity);
+    // The press is the button's: the gameplay must not also act on it in this frame (Resume
+    // would take a dish as well).
+    if (pressed(*controls, ControlAction::Ok) && focus->focused && focusedEntity &&
+        clickFocused(*focus, *focusedEntity)) {
+        controls->takePress(ControlAction::Ok);
     }
     return Core::SystemStatus::Continue;
 }

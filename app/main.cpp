@@ -29,8 +29,9 @@ bool hasDisplay() {
 }
 
 // Ends the frame loop when the run is ended from outside: a request to stop (SIGTERM,
-// Ctrl+C), or the game window destroyed by another program or lost with the connection
-// to its display. Shutdown then runs in full, as after the window's close.
+// Ctrl+C, the closing of the terminal it was started from), or the game window destroyed
+// by another program or lost with the connection to its display. Shutdown then runs in
+// full, as after the window's close.
 Core::SystemStatus stopWhenEndedFromOutside() {
     if (Platform::gameWindowLost()) return Core::SystemStatus::Stop;
     if (!Platform::terminationRequested()) return Core::SystemStatus::Continue;
@@ -69,6 +70,7 @@ int runGame() {
                                         Core::Phases::Present});
     runner.enableProfiling();
     FontHandle font;
+    bool windowSettingsApplied = false;
 
     // runLifecycle runs phase 0, then these steps in this order, with phase 6 between
     // keeping and saving the settings.
@@ -83,13 +85,13 @@ int runGame() {
         loadDataFile(gameFont, [&] { font = FontHandle::acquire(gameFont); });
         // The logo screen first; it leads to the start screen.
         loadScreens(game);
-        applySettings(userData, systems);
+        windowSettingsApplied = applySettings(userData, systems);
     };
     steps.loop = [&] {
         systems.timing->restartClock();
         runner.runLoop();
     };
-    steps.keepSettings = [&] { keepSettings(userData, controls, *systems.graphics); };
+    steps.keepSettings = [&] { keepSettings(userData, controls, *systems.graphics, windowSettingsApplied); };
     steps.saveSettings = [&] { SaveUserData(userData); };
     // After phase 6, which releases the GL objects while the window's context exists.
     steps.release = [&] {

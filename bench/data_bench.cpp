@@ -15,7 +15,14 @@
 // process took 20 times the 10k one. Here the allocator keeps what it had, and every timed
 // parse and load runs after one untimed warm-up, so the ratio compares the work of the two;
 // first_load_ms shows what the cold load costs on top.
+//
+// A counted scene (one node with a "Count" of N, of an entity with the same three components)
+// is timed against making the same N entities, components and scene objects directly through
+// the entity store (the floor), in the same run.
 #include "engine/core/EntityManager.h"
+#include "engine/core/Transform.h"
+#include "engine/data/ColorComponent.h"
+#include "engine/data/NameComponent.h"
 #include "engine/core/FileReading.h"
 #include "engine/data/ArchetypeManager.h"
 #include "engine/data/DataModelRecords.h"
@@ -26,6 +33,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <any>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +42,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -194,10 +203,117 @@ void BM_LoadScene(benchmark::State& state)
     peakMemoryCounter(state);
 }
 
+struct CountedScene {
+    std::filesystem::path m_folder;
+    std::string m_archetypes;
+    std::string m_scene;
+
+    explicit CountedScene(int count)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavora-data-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("could not create a temporary folder");
+        }
+        m_folder = pattern;
+        m_archetypes = (m_folder / "segment.json").string();
+        m_scene = (m_folder / "snake.json").string();
+        std::ofstream(m_archetypes) << R"([{"Type": "Entity", "Name": "Segment", "Data": {"Transform": )"
+                                    << R"({"Position": [1, 2], "Scale": [1, 1], "Rotation": 0}, )"
+                                    << R"("Name": "Segment", "Color": [1, 0.5, 0.25, 1]}}])";
+        std::ofstream(m_scene) << R"([{"Name": "Segment", "Archetype": "Segment", "Count": )" << count << "}]";
+    }
+
+    ~CountedScene()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+};
+
+double countedLoadSeconds(const CountedScene& files, int count)
+{
+    auto entityManager = std::make_shared<Core::EntityManager>();
+    addDataModelContainers(*entityManager);
+    auto archetypes = std::make_shared<ArchetypeManager>();
+    registerDataModelRecords(*archetypes, entityManager);
+
+    const auto start = std::chrono::steady_clock::now();
+    archetypes->loadArchetypeFile(files.m_archetypes);
+    std::shared_ptr<Scene> scene = archetypes->loadScene(archetypes, files.m_scene, "snake.json", false);
+    const double seconds = secondsSince(start);
+
+    if (scene->m_objects.size() != static_cast<std::size_t>(count)) {
+        throw std::runtime_error("the scene lost entities");
+    }
+    scene.reset();
+    archetypes->shutdown();
+    return seconds;
+}
+
+// The same entities and scene objects made straight through the store.
+double countedFloorSeconds(int count)
+{
+    Core::EntityManager entityManager;
+    addDataModelContainers(entityManager);
+    auto transforms = entityManager.getTable<Transform>();
+    auto names = entityManager.getTable<NameComponent>();
+    auto colors = entityManager.getTable<ColorComponent>();
+    std::unordered_map<std::string, std::any> objects;
+
+    const auto start = std::chrono::steady_clock::now();
+    Transform transform;
+    transform.m_pos = {1.0f, 2.0f};
+    transform.m_scale = {1.0f, 1.0f};
+    for (int index = 0; index < count; ++index) {
+        const Core::EntityId entity = entityManager.createEntity();
+        std::any handle = entityManager.makeHandle(entity);
+        transforms->set(entity, transform);
+        names->set(entity, NameComponent{"Segment"});
+        colors->set(entity, ColorComponent(glm::vec4(1.0f, 0.5f, 0.25f, 1.0f)));
+        objects.try_emplace(index == 0 ? std::string("Segment") : "Segment (" + std::to_string(index) + ")",
+                            std::move(handle));
+    }
+    const double seconds = secondsSince(start);
+    objects.clear();
+    entityManager.clear();
+    return seconds;
+}
+
+void BM_LoadCountedScene(benchmark::State& state)
+{
+    keepFreedMemory();
+    const int count = static_cast<int>(state.range(0));
+    const CountedScene files(count);
+
+    const double firstLoad = countedLoadSeconds(files, count);
+    countedFloorSeconds(count);
+    double floor = std::numeric_limits<double>::infinity();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        floor = std::min(floor, countedFloorSeconds(count));
+    }
+
+    double loadTotal = 0.0;
+    for (auto _ : state) {
+        const double load = countedLoadSeconds(files, count);
+        state.SetIterationTime(load);
+        loadTotal += load;
+    }
+    if (state.iterations() > 0) {
+        const double load = loadTotal / static_cast<double>(state.iterations());
+        state.counters["load_over_store"] = load / floor;
+        state.counters["us_per_entity"] = load / static_cast<double>(count) * 1e6;
+        state.counters["store_ms"] = floor * 1e3;
+    }
+    state.counters["first_load_ms"] = firstLoad * 1e3;
+    peakMemoryCounter(state);
+}
+
 BENCHMARK(BM_ParseOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadScene)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 // A million entities: one timed load after the warm-up is enough to time and to see the
 // memory it takes.
 BENCHMARK(BM_LoadScene)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCountedScene)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCountedScene)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "editor/EditorComposition.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 #include "editor/EditorComponents.h"
 #include "editor/EditorInput.h"
@@ -34,10 +37,33 @@ void sparse(Core::EntityManager& entities) {
     entities.getOrCreateTable<Core::ComponentSparseTable<T>>();
 }
 
+// A parser's message says where in a file it failed but not which file, and the one line
+// on standard error is all a user sees: the error is raised again naming the file.
+template <class Load>
+void loadNamed(const std::string& path, const Load& load) {
+    try {
+        load();
+    } catch (const LoadInterrupted&) {
+        // A stop request is not a fault of the file.
+        throw;
+    } catch (const std::exception& error) {
+        throw std::runtime_error("Could not load " + path + ": " + error.what());
+    }
+}
+
+void loadArchetypes(ArchetypeManager& archetypes, const std::string& path) {
+    loadNamed(path, [&] { archetypes.loadArchetypeFile(path); });
+}
+
+void loadScene(const std::shared_ptr<ArchetypeManager>& archetypes, const std::string& path, const std::string& name,
+               bool force) {
+    loadNamed(path, [&] { archetypes->loadScene(archetypes, path, name, force); });
+}
+
 // The file loads of the start-up, each in the order the data needs them.
-void loadFirstData(ArchetypeManager& archetypes, const std::shared_ptr<ArchetypeManager>& self) {
-    archetypes.loadArchetypeFile("Data/basicArchetypes.json");
-    archetypes.loadScene(self, "Data/baseScene.json", "baseScene.json", true);
+void loadFirstData(const std::shared_ptr<ArchetypeManager>& archetypes) {
+    loadArchetypes(*archetypes, "Data/basicArchetypes.json");
+    loadScene(archetypes, "Data/baseScene.json", "baseScene.json", true);
 }
 
 void startAudio(SoundSystem& sound, std::ostream& out) {
@@ -51,11 +77,17 @@ void startAudio(SoundSystem& sound, std::ostream& out) {
     setGroupVolume(sound, "DropGroup", 0.5f, out);
 }
 
-void loadGameScenes(ArchetypeManager& archetypes, const std::shared_ptr<ArchetypeManager>& self) {
-    archetypes.loadArchetypeFile("Data/backgroundArchetypes.json");
-    archetypes.loadArchetypeFile("Data/gameplayArchetypes.json");
-    archetypes.loadScene(self, "Data/backgroundScene.json", "backgroundScene.json", false);
-    archetypes.loadScene(self, "Data/gameplayScene.json", "gameplayScene.json", false);
+void loadGameScenes(const std::shared_ptr<ArchetypeManager>& archetypes) {
+    loadArchetypes(*archetypes, "Data/backgroundArchetypes.json");
+    loadArchetypes(*archetypes, "Data/gameplayArchetypes.json");
+    loadScene(archetypes, "Data/backgroundScene.json", "backgroundScene.json", false);
+    loadScene(archetypes, "Data/gameplayScene.json", "gameplayScene.json", false);
+}
+
+// One line on standard error, whatever the message holds.
+std::string oneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
 bool stoppedFromOutside() {
@@ -138,6 +170,8 @@ EditorComposition composeEditor(const EditorSystemFactory& makeEditorSystem, std
     editor.customers = std::make_shared<CustomerSystem>(entities, editor.messages, editor.archetypes, editor.sound);
     editor.colliders = std::make_shared<ColliderSystem>(entities, editor.transforms);
     editor.physics = std::make_shared<PhysicsSystem>(entities, editor.transforms, editor.colliders, editor.messages);
+    // This build's messages carry only the two ids: its stations have no name.
+    editor.physics->m_postUnnamedContacts = true;
     if (makeEditorSystem) editor.editorSystem = makeEditorSystem(editor);
 
     editor.runList = {editor.overlay, editor.graphics, editor.animation, editor.sound,  editor.timing,
@@ -166,10 +200,10 @@ int runEditor(const EditorRunOptions& options) {
 
     int status = ExitStatus::success;
     try {
-        loadFirstData(*editor.archetypes, editor.archetypes);
+        loadFirstData(editor.archetypes);
         const Core::SystemStatus firstLoad = Core::runAllSystems(editor.runList, Core::Phases::AfterFirstLoad);
         startAudio(*editor.sound, std::cout);
-        loadGameScenes(*editor.archetypes, editor.archetypes);
+        loadGameScenes(editor.archetypes);
         if (options.afterStart) options.afterStart(editor);
         editor.timing->restartClock();
         std::uint64_t frame = 0;
@@ -185,7 +219,7 @@ int runEditor(const EditorRunOptions& options) {
         }
     } catch (const std::exception& error) {
         logCritical.log("Stopped by an error: ", error.what());
-        std::cerr << "QuorvelGameProject: " << error.what() << '\n';
+        std::cerr << "QuorvelGameProject: " << oneLine(error.what()) << '\n';
         status = ExitStatus::error;
     }
     shutDown(editor);

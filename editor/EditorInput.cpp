@@ -2,7 +2,10 @@
 
 #include <GLFW/glfw3.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "editor/EditorRenderer.h"
 #include "engine/core/Logger.h"
@@ -25,6 +28,54 @@ std::function<bool()>& keyboardCapture() {
     return captured;
 }
 
+// The readers see one state of a key per frame. A change of a key that has changed since
+// the frame start already (the release of a tap shorter than a frame, a press again after
+// a release) waits here, in arrival order; each frame start lets every key take its next
+// one, so every press is seen, in a frame of its own.
+struct KeyChange {
+    std::size_t key;
+    unsigned char down;
+};
+
+std::vector<KeyChange>& waitingChanges() {
+    static std::vector<KeyChange> changes;
+    return changes;
+}
+
+void recordKeyChange(std::size_t key, unsigned char down) {
+    std::vector<KeyChange>& waiting = waitingChanges();
+    unsigned char latest = keysDown[key];
+    bool keyWaits = false;
+    for (const KeyChange& change : waiting) {
+        if (change.key != key) continue;
+        latest = change.down;
+        keyWaits = true;
+    }
+    if (latest == down) return;
+    if (!keyWaits && keysDown[key] == keysDownLastFrame[key]) {
+        keysDown[key] = down;
+        return;
+    }
+    waiting.push_back({key, down});
+}
+
+// After the copy of the arrays: every key is unchanged since the frame start.
+void applyWaitingChanges() {
+    std::vector<KeyChange>& waiting = waitingChanges();
+    if (waiting.empty()) return;
+    std::array<bool, keyCount> changed{};
+    std::vector<KeyChange> later;
+    for (const KeyChange& change : waiting) {
+        if (changed[change.key]) {
+            later.push_back(change);
+            continue;
+        }
+        changed[change.key] = true;
+        keysDown[change.key] = change.down;
+    }
+    waiting = std::move(later);
+}
+
 }  // namespace
 
 void setKeyboardCapture(std::function<bool()> captured) { keyboardCapture() = std::move(captured); }
@@ -40,13 +91,19 @@ void installInputCallbacks(const std::shared_ptr<EditorGL::GraphicsSystem>& grap
     }
     keysDown.fill(0);
     keysDownLastFrame.fill(0);
+    waitingChanges().clear();
+}
+
+void resetInput() {
+    resetInputState();
+    waitingChanges().clear();
 }
 
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
     if (key < 0) return;
     if (key < static_cast<int>(keyCount)) {
-        if (action == GLFW_PRESS) keysDown[static_cast<std::size_t>(key)] = 1;
-        if (action == GLFW_RELEASE) keysDown[static_cast<std::size_t>(key)] = 0;
+        if (action == GLFW_PRESS) recordKeyChange(static_cast<std::size_t>(key), 1);
+        if (action == GLFW_RELEASE) recordKeyChange(static_cast<std::size_t>(key), 0);
     }
     if (keyForwarder()) keyForwarder()(window, key, scancode, action, mods);
 }
@@ -71,6 +128,7 @@ void inputFrameStart() {
         inputsEnabled = !inputsEnabled;
     }
     keysDownLastFrame = keysDown;
+    applyWaitingChanges();
 }
 
 glm::vec2 getMoveVector() {

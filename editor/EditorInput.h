@@ -30,6 +30,12 @@ void setKeyForwarder(KeyForwarder forwarder);
 // arrays. Call after phase 0, so they replace what the editor library installed there.
 void installInputCallbacks(const std::shared_ptr<EditorGL::GraphicsSystem>& graphics);
 
+// The engine's input state back to its start, and no key change waiting.
+void resetInput();
+
+// A press or release sets the key's entry at once when the key has not changed since the
+// frame start; otherwise it waits for a later frame start (inputFrameStart), in order, so a
+// tap shorter than a frame, or a release and press within one, is seen as a press.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 void cursorPosCallback(GLFWwindow* window, double x, double y);
 
@@ -45,7 +51,7 @@ bool keyHeld(int key);
 
 // The top of each loop pass: the grave accent (pressed this frame, and not typed into the
 // editor) switches inputs off or on with a log line, then the key array is copied into its
-// last-frame copy.
+// last-frame copy and each key takes its next waiting change.
 void inputFrameStart();
 
 // The walking direction from W, A, S, D and the arrow keys, of length 1 or 0. Opposite

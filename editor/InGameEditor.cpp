@@ -42,6 +42,18 @@ std::array<int, 2> RendererEditorView::windowSize() const {
     return size;
 }
 
+namespace {
+
+// An AutoPropertyWindow factory for T; the editor system owns every window it makes.
+template <class T>
+void addMemberwisePropertyFactory(ImguiSystem& editor) {
+    editor.addPropertyFactory(typeid(T).hash_code(), [&editor](const std::string& name, PropertyGetter getter) {
+        return std::unique_ptr<BasePropertyWindow>(std::make_unique<AutoPropertyWindow<T>>(name, std::move(getter), editor));
+    });
+}
+
+}  // namespace
+
 std::shared_ptr<Core::StaticSystem> makeInGameEditor(EditorComposition& composition) {
     const std::shared_ptr<EditorGL::GraphicsSystem> graphics = composition.graphics;
     auto view = std::make_shared<RendererEditorView>(graphics);
@@ -51,14 +63,10 @@ std::shared_ptr<Core::StaticSystem> makeInGameEditor(EditorComposition& composit
     auto editor = std::make_shared<ImguiSystem>(composition.entities, view, std::move(madeBackend));
 
     addEditorPropertyFactories(*editor, composition.entities, composition.archetypes);
-    // This build's customer has a form of its own; its members are edited as the game's are.
-    ImguiSystem& system = *editor;
-    editor->addPropertyFactory(typeid(CustomerComponent).hash_code(),
-                               [&system](const std::string& name, PropertyGetter getter) {
-                                   return std::unique_ptr<BasePropertyWindow>(
-                                       std::make_unique<AutoPropertyWindow<CustomerComponent>>(name, std::move(getter),
-                                                                                             system));
-                               });
+    // This build's customer and inventory have forms of their own, kept in its containers
+    // instead of the game's; their members are edited as the game's are.
+    addMemberwisePropertyFactory<CustomerComponent>(*editor);
+    addMemberwisePropertyFactory<InventoryComponent>(*editor);
     const std::shared_ptr<GameRenderCollisionOverlay> overlay = composition.overlay;
     EditorWindowContext context{composition.entities, composition.archetypes,
                                 composition.entities->getTable<DebugFlag>(),

@@ -21,6 +21,7 @@ public:
     bool inputsEnabled() const override;
     void setEditorMode(bool on) override;
     void resizeRenderTarget(int width, int height) override;
+    std::array<int, 2> renderTargetSize() const override { return m_graphics->m_renderTargetSize; }
     ImTextureID renderTexture() const override;
     glm::vec2& worldScale() override { return m_graphics->m_worldScale; }
     glm::vec2& cameraOffset() override { return m_graphics->m_cameraOffset; }

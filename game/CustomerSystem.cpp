@@ -176,11 +176,14 @@ void CustomerSystem::checkOrderDone(Core::EntityId customer) {
 void CustomerSystem::takeContacts(Core::EntityId target) {
     for (Message* message : m_messages->getMessagesFor(target)) {
         if (message->kind != 0) continue;
-        // A contact handled before (its message is kept while the game clock stands
-        // still) must not hand over anything again.
-        if (!message->pendingA && !message->pendingB) continue;
+        // Each contact hands over once: one acted on before (its message is kept while the
+        // game clock stands still) gives nothing again. One the physics withdrew before it
+        // was read (the chef stepped off in the same step) still counts.
+        bool& actedOn = message->entityA == target ? message->actedOnA : message->actedOnB;
+        if (actedOn) continue;
         const Core::EntityId other = message->entityA == target ? message->entityB : message->entityA;
         if (other == target || !table<PlayerComponent>().has(other)) continue;
+        actedOn = true;
         dropOff(other, target);
         message->pendingA = false;
         message->pendingB = false;

@@ -165,26 +165,32 @@ void PlayerControllerSystem::runTimers(PlayerComponent& player, float deltaTime)
 }
 
 void PlayerControllerSystem::readContact(Core::EntityId player, Message& message) {
-    // A handled contact is over: physics withdrew it because the pair no longer touches, or
-    // it was acted on already and waits, while the game is paused, to be dropped.
-    if (handled(message)) return;
     if (message.entityA == player && message.entityB == player) return;
     const bool playerIsA = message.entityA == player;
     const Core::EntityId other = playerIsA ? message.entityB : message.entityA;
     const std::int32_t playerType = playerIsA ? message.typeA : message.typeB;
     const std::int32_t otherType = playerIsA ? message.typeB : message.typeA;
+    // A pickup or a strike happens once a contact, though the contact may stay queued for
+    // frames (the queue keeps it while the game is paused). One that the physics withdrew
+    // before this update read it still counts: a projectile is disarmed, and its contact
+    // withdrawn, in the very step that posts it.
+    bool& actedOn = playerIsA ? message.actedOnA : message.actedOnB;
+    const bool firstReading = !actedOn;
+    actedOn = true;
+    // The prompt shows only while the pair still touches.
+    const bool touching = !handled(message);
 
     if (table<FoodStationComponent>().has(other)) {
-        pickUp(player, other);
-        setCustomerPromptVisible(player, true);
+        if (firstReading) pickUp(player, other);
+        if (touching) setCustomerPromptVisible(player, true);
         message.pendingA = false;
         message.pendingB = false;
     }
-    if (table<TrashComponent>().has(other)) setCustomerPromptVisible(player, true);
+    if (touching && table<TrashComponent>().has(other)) setCustomerPromptVisible(player, true);
     if (const std::optional<CustomerComponent*> customer = table<CustomerComponent>().get(other)) {
-        if (!(*customer)->walking) setCustomerPromptVisible(player, true);
+        if (touching && !(*customer)->walking) setCustomerPromptVisible(player, true);
     }
-    if (otherType == entityType::Projectile && playerType == entityType::ArenaBody &&
+    if (firstReading && otherType == entityType::Projectile && playerType == entityType::ArenaBody &&
         table<DamageComponent>().has(other)) {
         if (!table<PlayerComponent>().getRef(player).stunned) hit(player);
         startFading(other);

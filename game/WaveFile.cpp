@@ -1,11 +1,15 @@
 #include "game/WaveFile.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonHelpers.h"
+#include "engine/core/Logger.h"
 
 namespace {
 
@@ -20,11 +24,15 @@ public:
         return inner;
     }
 
-    [[noreturn]] void fail(const std::string& problem) const {
-        throw std::runtime_error(m_source + ": " + (m_path.empty() ? "" : m_path + ": ") + problem);
-    }
+    [[noreturn]] void fail(const std::string& problem) const { throw std::runtime_error(describe(problem)); }
+
+    void warn(const std::string& problem) const { logWarn.log(describe(problem)); }
 
 private:
+    std::string describe(const std::string& problem) const {
+        return m_source + ": " + (m_path.empty() ? "" : m_path + ": ") + problem;
+    }
+
     std::string m_source;
     std::string m_path;
 };
@@ -40,16 +48,31 @@ void visitMembers(const nlohmann::json& value, const Visit& visit) {
     for (std::size_t index = 0; index < value.size(); ++index) visit(std::to_string(index), value[index]);
 }
 
+// Whole seconds, a fraction cut toward zero. A count that 32 bits cannot hold is refused:
+// cast down, 3000000000 would become a negative pause and 5e9 a pause of some 22 years.
 std::int32_t readSeconds(const nlohmann::json& value, const char* key, const Entry& entry) {
     if (!value.is_number() && !value.is_boolean()) {
         entry.fail("\"" + std::string(key) + "\" must be a number or a boolean, not " + describeJson(value));
     }
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    try {
-        return readJsonInteger<std::int32_t>(value, std::string("\"") + key + "\"");
-    } catch (const nlohmann::json::exception& error) {
-        entry.fail(error.what());
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    bool fits = false;
+    if (value.is_number_unsigned()) {
+        fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(highest);
+    } else if (value.is_number_integer()) {
+        const std::int64_t whole = value.get<std::int64_t>();
+        fits = whole >= lowest && whole <= highest;
+    } else {
+        const double whole = std::trunc(value.get<double>());
+        fits = whole >= static_cast<double>(lowest) && whole <= static_cast<double>(highest);
     }
+    if (!fits) {
+        entry.fail("\"" + std::string(key) + "\" " + value.dump() + " is out of range (whole seconds from " +
+                   std::to_string(lowest) + " to " + std::to_string(highest) + ")");
+    }
+    return value.is_number_float() ? static_cast<std::int32_t>(std::trunc(value.get<double>()))
+                                   : static_cast<std::int32_t>(value.get<std::int64_t>());
 }
 
 std::string readString(const nlohmann::json& value, const char* key, const Entry& entry) {
@@ -95,8 +118,13 @@ Customer readCustomer(const nlohmann::json& value, const Entry& entry, const Cus
         if (name == "Race") {
             const std::string race = readString(member, "Race", entry);
             const std::optional<CustomerRace> named = customerRaceNamed(race);
-            if (!named) entry.fail("unknown race \"" + race + "\" (expected PEASANT, ORC, WIZARD or ROGUE)");
-            customer.race = *named;
+            // Any other spelling ("orc") still makes a customer, the plainest one, and the
+            // level stays playable; the Warn tells the author which entry to correct.
+            if (!named) {
+                entry.warn("unknown race \"" + race +
+                           "\" (expected PEASANT, ORC, WIZARD or ROGUE); the customer comes as a PEASANT");
+            }
+            customer.race = named.value_or(CustomerRace::PEASANT);
             return;
         }
         customer.orders.push_back(readOrder(member, entry.in("order", name)));

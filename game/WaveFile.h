@@ -14,12 +14,14 @@
 // The top level is an array of waves or an object whose values are waves; a wave or a
 // customer may be an array of its customers or orders. Object members are visited in
 // ascending byte order of their names ("c10" before "c2"), so zero-padded names keep the
-// written order. "Duration" and "Time" are whole seconds (a fraction is cut, true is 1).
-// The last food of an order is the one due first.
+// written order. "Duration" and "Time" are whole seconds that fit 32 bits (a fraction is
+// cut, true is 1). The last food of an order is the one due first. A race spelled any other
+// way ("orc") makes a PEASANT, with a Warn naming the file and the entry.
 //
 // A file that cannot be used is refused whole, with an error naming the file and the entry:
-// no wave at all, a customer without orders, an unknown race or food (or "Empty", which can
-// never be delivered), a missing "Food" or "Time", a value of the wrong kind.
+// no wave at all, a customer without orders, an unknown food (or "Empty", which can never
+// be delivered), a missing "Food" or "Time", a number of seconds beyond 32 bits, a value of
+// the wrong kind.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// A polite stop asked for from outside the game (SIGTERM, SIGINT): the request is only
-// noted, and the frame loop ends at its next check so shutdown runs in full.
+// A polite stop asked for from outside the game (SIGTERM, SIGINT, SIGHUP when its terminal
+// closes): the request is only noted, and the frame loop ends at its next check so shutdown
+// runs in full.
 #pragma once
 
 namespace Platform {

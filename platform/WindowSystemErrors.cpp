@@ -71,4 +71,15 @@ void watchGameWindow(GLFWwindow* window) {
 
 bool gameWindowLost() { return windowLost; }
 
+bool checkGameWindow() {
+    if (windowLost) return false;
+    Display* display = glfwGetX11Display();
+    if (display == nullptr || watchedWindow == 0) return true;
+    // Fails with BadWindow once the window is destroyed, or ends in the connection-lost
+    // handler once the display is gone; either marks the window lost.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, watchedWindow, &attributes);
+    return !windowLost;
+}
+
 }  // namespace Platform

@@ -14,7 +14,12 @@ namespace Platform {
 // window exists; watching another window starts over.
 void watchGameWindow(GLFWwindow* window);
 
-// True once the watched window, or the connection to its display, is gone.
+// True once the watched window, or the connection to its display, is known to be gone.
 bool gameWindowLost();
+
+// Asks the display now whether the watched window is still there (one round trip), so that
+// a loss not yet noticed is noticed and marked. False once it is lost. Without a watched
+// window there is nothing to ask, and nothing is known lost: true.
+bool checkGameWindow();
 
 }  // namespace Platform

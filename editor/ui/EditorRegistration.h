@@ -3,7 +3,10 @@
 //                               (SubTexture, PlayerComponent, ColliderCircle, PhysicComponent,
 //                               InventoryComponent, FoodStationComponent, CustomerComponent,
 //                               DeriveComponent, and the "Entity" record ReadEntityObj) and
-//                               whole entities (std::shared_ptr<Core::EntityHandle>);
+//                               whole entities (std::shared_ptr<Core::EntityHandle>). These are
+//                               the game's types: a program whose components have forms of
+//                               their own (the editor build's customer and inventory)
+//                               registers factories for those beside;
 //   addEditorWindowFactories    "Archetype", "Entity", "Scene", "File", "Demo", "Toolbar",
 //                               "GameRender", in that order.
 // Then open "Toolbar" and "GameRender": they are open from the start.

@@ -23,6 +23,8 @@ public:
     virtual void setEditorMode(bool on) = 0;
     // Sizes the off-screen target (at least 1 x 1) and the viewport the scene is drawn with.
     virtual void resizeRenderTarget(int width, int height) = 0;
+    // The target's size in pixels: the game view's picture of the scene while the editor is shown.
+    virtual std::array<int, 2> renderTargetSize() const = 0;
     // The target's colour texture as the ImGui OpenGL 3 back-end takes it.
     virtual ImTextureID renderTexture() const = 0;
 

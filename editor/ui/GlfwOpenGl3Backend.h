@@ -16,9 +16,10 @@ public:
     // The window is asked for at init (phase 0), after the graphics system has opened it.
     explicit GlfwOpenGl3Backend(std::function<GLFWwindow*()> window) : m_windowSource(std::move(window)) {}
 
-    // Passes a key event of the window on to the library, holding back the release of a
-    // quick tap until the library has seen the key down in one frame. The program's key
-    // callback calls it while the back-end is initialised.
+    // Passes a key event of the window on to the library, holding back a change of a key
+    // until the library has seen the change before it in a frame (a quick tap's release, a
+    // press again after a release). The program's key callback calls it while the back-end
+    // is initialised.
     void keyEvent(int key, int scancode, int action, int mods);
 
     // Installs the GLFW callbacks with chaining: callbacks the program installed before

@@ -2,14 +2,17 @@
 // "S" checkbox of "Edit"), in which Left Shift with the left mouse button pans the camera and
 // Left Shift with "=" or "-" zooms; opens any editor window by its factory name; shows the
 // frame rate, the named on/off toggles and the status line of the last failed action. The
-// game view shows the off-screen picture and keeps the target as large as its content area.
+// game view shows the off-screen picture in the game window's shape, as large as its
+// content area allows, and keeps the target at that size.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <imgui.h>
 
 #include "editor/ui/EditorWindow.h"
 
@@ -47,5 +50,10 @@ public:
     bool draw() override;
 
 private:
+    // The game window's width over its height (1 while it has no size).
+    float windowAspect() const;
+    // The picture's size in whole pixels: the window's shape, fitted into the content area.
+    std::array<int, 2> pictureSize(ImVec2 content) const;
+
     EditorView& m_view;
 };

@@ -12,6 +12,7 @@
 
 #include "engine/core/FileReading.h"
 #include "engine/core/Logger.h"
+#include "engine/core/ParallelJsonArray.h"
 
 namespace {
 
@@ -346,9 +347,20 @@ nlohmann::json loadJsonFileOrThrow(const std::string& path) {
     return parseChecked(*text, path);
 }
 
-JsonFileElements::JsonFileElements(const std::string& path, std::size_t largestReadWhole) : m_path(path) {
+JsonFileElements::JsonFileElements(const std::string& path, std::size_t largestReadWhole,
+                                   std::size_t smallestReadInParallel)
+    : m_path(path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::size_t workers = ParallelJsonArray::workerCount();
+    if (!error && workers > 0 && size >= smallestReadInParallel && std::filesystem::is_regular_file(path, error)) {
+        // Anything the parallel check refuses is read again below, which gives its error.
+        if (const std::optional<std::size_t> elements = ParallelJsonArray::check(path, workers)) {
+            m_size = *elements;
+            m_parallelWorkers = workers;
+            return;
+        }
+    }
     if (!error && size > largestReadWhole && std::filesystem::is_regular_file(path, error)) {
         FileBlocks first(path);
         if (!first.isOpen()) {
@@ -385,6 +397,10 @@ std::size_t JsonFileElements::checkArray(Iterator begin, Iterator end) const {
 }
 
 void JsonFileElements::forEach(const std::function<void(const nlohmann::json&)>& visit) const {
+    if (m_parallelWorkers > 0) {
+        ParallelJsonArray::forEach(m_path, m_parallelWorkers, visit);
+        return;
+    }
     JsonArrayElements elements(visit);
     if (m_inMemory) {
         nlohmann::json::sax_parse(m_arrayText, &elements);

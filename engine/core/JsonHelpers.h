@@ -33,6 +33,10 @@ nlohmann::json loadJsonFileOrThrow(const std::string& path);
 // memory of their size (see JsonFileElements).
 constexpr std::size_t jsonFileReadWholeLimit = 32 * 1024 * 1024;
 
+// Array files at least this large are checked and parsed on several threads (see
+// ParallelJsonArray.h); below it, starting the threads costs more than they save.
+constexpr std::size_t jsonFileReadInParallelFrom = 8 * 1024 * 1024;
+
 // The values that iterating a parsed file gives (an array's elements, an object's values in
 // key order, nothing for null, a scalar once as itself), read with loadJsonFileOrThrow's
 // errors, raised before any value is visited. A file whose top level is an array is never
@@ -41,11 +45,13 @@ constexpr std::size_t jsonFileReadWholeLimit = 32 * 1024 * 1024;
 // the memory of the whole tree and the time of building and freeing it. Such a file larger
 // than largestReadWhole is not held as text either: each pass reads it block by block (a
 // fresh block of memory that large costs more to touch than the second reading of the file).
-// A file changed between the two passes may then fail in the second, after some values were
-// visited.
+// From smallestReadInParallel on, both passes run on worker threads batch by batch, and the
+// visits stay in order on the calling thread. A file changed between the two passes may then
+// fail in the second, after some values were visited.
 class JsonFileElements {
 public:
-    explicit JsonFileElements(const std::string& path, std::size_t largestReadWhole = jsonFileReadWholeLimit);
+    explicit JsonFileElements(const std::string& path, std::size_t largestReadWhole = jsonFileReadWholeLimit,
+                              std::size_t smallestReadInParallel = jsonFileReadInParallelFrom);
 
     // How many values forEach visits.
     std::size_t size() const { return m_size; }
@@ -61,6 +67,7 @@ private:
     // itself; any other file is kept parsed.
     bool m_inMemory = false;
     bool m_byBlocks = false;
+    std::size_t m_parallelWorkers = 0;
     std::string m_arrayText;
     nlohmann::json m_parsed;
     std::size_t m_size = 0;

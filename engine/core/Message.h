@@ -1,5 +1,8 @@
 // One collision between two entities, as the physics system posts it to the
-// MessageSystem. It is handled once both pending flags are cleared.
+// MessageSystem. It is handled once both pending flags are cleared: by the game rule
+// that answers it, or by the physics when the pair no longer touches. Whether a rule
+// has acted on it is kept apart from that, per side: a projectile's contact is posted
+// and withdrawn in the same step, before any rule has read it, and must still count.
 #pragma once
 
 #include <cstdint>
@@ -17,4 +20,8 @@ struct Message {
     std::string nameB;
     bool pendingA = true;
     bool pendingB = true;
+    // Set by the rule that answers for that side's entity once it has acted on the
+    // contact, so that a contact kept queued (while the game is paused) is acted on once.
+    bool actedOnA = false;
+    bool actedOnB = false;
 };

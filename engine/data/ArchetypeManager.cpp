@@ -2,8 +2,13 @@
 
 #include "engine/core/JsonHelpers.h"
 #include "engine/core/Logger.h"
+#include "engine/core/WorkerThreads.h"
+#include "engine/data/EntityRecord.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,7 +55,167 @@ namespace {
 constexpr std::size_t entriesSizingSample = 256;
 constexpr std::size_t maxSizedEntriesPerElement = 16;
 
+// Scene builds plan their look-ups this many nodes at a time, on helper threads from
+// parallelPlanFrom nodes on; the plan of a window is made between two makes, while nothing
+// else touches the map.
+constexpr std::size_t planWindowNodes = 16384;
+constexpr std::size_t parallelPlanFrom = 32768;
+constexpr std::size_t nodesPerPlanPart = 512;
+// A build whose helpers keep it waiting longer than this for one window (their cores are busy
+// with other programs) plans its later windows alone.
+constexpr std::chrono::milliseconds longestPlanWait{5};
+// How many nodes ahead of the one being built its planned entries are fetched into the cache.
+constexpr std::size_t prefetchDistance = 6;
+
+void prefetch(const void* address)
+{
+    if (address != nullptr) {
+        __builtin_prefetch(address);
+    }
+}
+
+std::size_t planHelpers()
+{
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    return std::min(cores, 8u) - 1;
+}
+
 } // namespace
+
+// A build of many nodes spends most of its time waiting for the archetype map: every instance
+// looks up its archetype and each of its components by name, and at a million entities each
+// look-up misses the cache several times over. Between makes the map is only read, so the
+// look-ups of the next window of nodes are made ahead on helper threads, in the order the
+// makes will ask for them (the node's archetype, then, for entity data, its components). The
+// build then takes a planned entry when getArchetype is asked for the very name object
+// planned next, and fetches the entries of the nodes a little ahead into the cache. Nothing
+// is taken from a plan once the map was written through the manager after it was made, and
+// the map must not be changed past the manager during a build (see SceneNodesInUse), so a
+// planned entry is always the one a look-up would find.
+struct ArchetypeManager::LookupPlan {
+    using Entry = std::pair<const std::string, ArchetypeEntry>;
+
+    struct Lookup {
+        const std::string* m_name = nullptr;
+        Entry* m_entry = nullptr;
+        // Only fetched ahead: the name's characters, the entry's key and, for entity data, the
+        // stored value.
+        const char* m_nameText = nullptr;
+        const char* m_keyText = nullptr;
+        const void* m_value = nullptr;
+    };
+
+    // One part of a window, planned on one thread.
+    struct Part {
+        std::vector<Lookup> m_lookups;
+        // Where each node's look-ups start, and one past the last node's.
+        std::vector<std::size_t> m_nodeStarts;
+    };
+
+    std::size_t m_firstNode = 0;
+    std::size_t m_endNode = 0;
+    std::vector<Part> m_parts;
+    std::size_t m_writes = 0;
+    // The look-ups of the instance being made: the next one expected, and the end.
+    const Lookup* m_next = nullptr;
+    const Lookup* m_end = nullptr;
+
+    const Lookup* lookupsOf(std::size_t node, const Lookup*& end) const
+    {
+        const std::size_t offset = node - m_firstNode;
+        const Part& part = m_parts[offset / nodesPerPlanPart];
+        const std::size_t inPart = offset % nodesPerPlanPart;
+        end = part.m_lookups.data() + part.m_nodeStarts[inPart + 1];
+        return part.m_lookups.data() + part.m_nodeStarts[inPart];
+    }
+
+    bool covers(std::size_t node) const { return node >= m_firstNode && node < m_endNode; }
+
+    // The look-ups of one instance of the node start now.
+    void beginInstance(std::size_t node)
+    {
+        m_next = lookupsOf(node, m_end);
+    }
+
+    // Plans the nodes from first on, a window's worth, on the helpers when there are any.
+    void plan(ArchetypeManager& manager, const std::vector<SceneReadNode>& nodes, std::size_t first,
+              Core::WorkerThreads* helpers)
+    {
+        m_firstNode = first;
+        m_endNode = std::min(nodes.size(), first + planWindowNodes);
+        m_writes = manager.m_inProgress.m_archetypeWrites;
+        m_next = nullptr;
+        m_end = nullptr;
+        const std::size_t parts = (m_endNode - m_firstNode + nodesPerPlanPart - 1) / nodesPerPlanPart;
+        if (m_parts.size() < parts) {
+            m_parts.resize(parts);
+        }
+        const std::function<void(std::size_t)> planPart = [&](std::size_t part) {
+            const std::size_t begin = m_firstNode + part * nodesPerPlanPart;
+            planNodes(manager, nodes, begin, std::min(m_endNode, begin + nodesPerPlanPart), m_parts[part]);
+        };
+        if (helpers != nullptr) {
+            helpers->run(parts, planPart);
+        } else {
+            for (std::size_t part = 0; part < parts; ++part) {
+                planPart(part);
+            }
+        }
+    }
+
+    // Runs on helper threads: reads the maps and the stored values, writes only the part.
+    static void planNodes(ArchetypeManager& manager, const std::vector<SceneReadNode>& nodes, std::size_t begin,
+                          std::size_t end, Part& part)
+    {
+        part.m_lookups.clear();
+        part.m_nodeStarts.clear();
+        for (std::size_t node = begin; node < end; ++node) {
+            part.m_nodeStarts.push_back(part.m_lookups.size());
+            const Entry* archetype = planLookup(manager, nodes[node].m_archetype, part);
+            // Entity data is what scenes are made of: its make looks up its components next.
+            const ReadEntityObj* entity =
+                archetype != nullptr ? std::any_cast<ReadEntityObj>(&archetype->second.m_value) : nullptr;
+            if (entity != nullptr) {
+                part.m_lookups.back().m_value = entity;
+                for (const std::string& component : entity->m_components) {
+                    planLookup(manager, component, part);
+                }
+            }
+        }
+        part.m_nodeStarts.push_back(part.m_lookups.size());
+    }
+
+    static const Entry* planLookup(ArchetypeManager& manager, const std::string& name, Part& part)
+    {
+        Lookup lookup;
+        lookup.m_name = &name;
+        lookup.m_nameText = name.data();
+        // find() only reads, so helpers may look up side by side.
+        auto found = manager.m_archetypes.find(name);
+        if (found != manager.m_archetypes.end()) {
+            lookup.m_entry = &*found;
+            lookup.m_keyText = found->first.data();
+        }
+        part.m_lookups.push_back(lookup);
+        return lookup.m_entry;
+    }
+
+    void prefetchNode(std::size_t node) const
+    {
+        if (!covers(node)) {
+            return;
+        }
+        const Lookup* end = nullptr;
+        for (const Lookup* lookup = lookupsOf(node, end); lookup != end; ++lookup) {
+            prefetch(lookup->m_name);
+            prefetch(lookup->m_nameText);
+            prefetch(lookup->m_entry);
+            prefetch(reinterpret_cast<const char*>(lookup->m_entry) + 64);
+            prefetch(lookup->m_keyText);
+            prefetch(lookup->m_value);
+        }
+    }
+};
 
 LoadInterrupted::LoadInterrupted() : std::runtime_error("Load interrupted by a stop request") {}
 
@@ -174,6 +339,8 @@ void ArchetypeManager::loadArchetypeFile(std::string path)
                 m_archetypes.reserve(entriesBefore + perElement * file.size());
             }
         });
+    } catch (const LoadInterrupted&) {
+        throw;
     } catch (const std::exception& error) {
         logError.log("Failed to read archetype file ", path, ": ", error.what());
         throw;
@@ -188,16 +355,21 @@ void ArchetypeManager::readArchetype(const nlohmann::json& element)
     const std::string name = element.at("Name").get<std::string>();
     const nlohmann::json& data = element.at("Data");
     std::any value = info.m_read(data, *this, name, info.m_context);
-    keepSceneNodes(&name);
-    m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(value), typeName});
+    storeArchetype(name, ArchetypeEntry{std::move(value), typeName});
 }
 
 void ArchetypeManager::addArchetype(const nlohmann::json& data, const std::string& name, const std::string& typeName)
 {
     ArchetypeInfo& info = recordType(typeName);
     std::any value = info.m_read(data, *this, name, info.m_context);
+    storeArchetype(name, ArchetypeEntry{std::move(value), typeName});
+}
+
+void ArchetypeManager::storeArchetype(const std::string& name, ArchetypeEntry entry)
+{
     keepSceneNodes(&name);
-    m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(value), typeName});
+    ++m_inProgress.m_archetypeWrites;
+    m_archetypes.insert_or_assign(name, std::move(entry));
 }
 
 void ArchetypeManager::setStopRequest(std::function<bool()> stopRequested)
@@ -217,21 +389,37 @@ void ArchetypeManager::pollStopRequest()
     }
 }
 
+std::pair<const std::string, ArchetypeEntry>* ArchetypeManager::plannedEntry(const std::string& name)
+{
+    LookupPlan* plan = m_inProgress.m_plan;
+    if (plan == nullptr || plan->m_next == plan->m_end || plan->m_next->m_name != &name ||
+        plan->m_writes != m_inProgress.m_archetypeWrites) {
+        return nullptr;
+    }
+    const LookupPlan::Lookup& lookup = *plan->m_next++;
+    // A name not found when planned may have been defined since; look it up again then.
+    return lookup.m_entry != nullptr && lookup.m_entry->first == name ? lookup.m_entry : nullptr;
+}
+
 std::any ArchetypeManager::getArchetype(const std::string& name, std::any& instanceContext)
 {
     pollStopRequest();
-    auto found = m_archetypes.find(name);
-    if (found == m_archetypes.end()) {
-        ArchetypeErrors::archetypeNotFound(name);
+    std::pair<const std::string, ArchetypeEntry>* entry = plannedEntry(name);
+    if (entry == nullptr) {
+        auto found = m_archetypes.find(name);
+        if (found == m_archetypes.end()) {
+            ArchetypeErrors::archetypeNotFound(name);
+        }
+        entry = &*found;
     }
-    auto type = m_types.find(found->second.m_type);
+    auto type = m_types.find(entry->second.m_type);
     if (type == m_types.end()) {
-        throw std::out_of_range("No record type is registered under the name \"" + found->second.m_type + "\"");
+        throw std::out_of_range("No record type is registered under the name \"" + entry->second.m_type + "\"");
     }
     MakingGuard making(m_inProgress, name);
     // Entries and record types live in node-based maps, so a make that reads or defines other
     // archetypes does not move these.
-    return type->second.m_make(found->second.m_value, *this, type->second.m_context, instanceContext);
+    return type->second.m_make(entry->second.m_value, *this, type->second.m_context, instanceContext);
 }
 
 std::shared_ptr<Scene> ArchetypeManager::findScene(const std::string& name) const
@@ -316,8 +504,13 @@ void ArchetypeManager::buildScene(const std::shared_ptr<Scene>& scene, const std
                 m_scenes.erase(registered);
             }
         }
-        logError.log("Failed to load scene ", name, path != nullptr ? " from " + *path : std::string(), ": ",
-                     error.what());
+        const std::string from = path != nullptr ? " from " + *path : std::string();
+        // A stop request ends a load on purpose: nothing is wrong with the scene.
+        if (dynamic_cast<const LoadInterrupted*>(&error) != nullptr) {
+            logMessage.log("Stopped loading scene ", name, from, ": ", error.what());
+        } else {
+            logError.log("Failed to load scene ", name, from, ": ", error.what());
+        }
         throw;
     }
 }
@@ -330,11 +523,32 @@ void ArchetypeManager::instantiateSceneNodes(const std::shared_ptr<Scene>& scene
     // Every node makes at least one object (or none, with a count of 0); counts may ask for
     // far more than the file holds, and so do not size the map.
     scene->m_objects.reserve(scene->m_objects.size() + nodes->size());
-    // By index through the pointer: a write to the scene archetype during a make hands the
-    // nodes over to keepSceneNodes's copy, at the same addresses.
-    for (std::size_t index = 0; index < nodes->size(); ++index) {
-        instantiateSceneNode(scene, (*nodes)[index]);
+    // The plan of an outer build (a make may load another scene) is set aside meanwhile.
+    LookupPlan plan;
+    LookupPlan* const outerPlan = m_inProgress.m_plan;
+    m_inProgress.m_plan = &plan;
+    try {
+        std::unique_ptr<Core::WorkerThreads> helpers;
+        if (nodes->size() >= parallelPlanFrom) {
+            helpers = std::make_unique<Core::WorkerThreads>(planHelpers());
+        }
+        // By index through the pointer: a write to the scene archetype during a make hands the
+        // nodes over to keepSceneNodes's copy, at the same addresses.
+        for (std::size_t index = 0; index < nodes->size(); ++index) {
+            if (!plan.covers(index)) {
+                plan.plan(*this, *nodes, index, helpers.get());
+                if (helpers && helpers->lastWait() > longestPlanWait) {
+                    helpers.reset();
+                }
+            }
+            plan.prefetchNode(index + prefetchDistance);
+            instantiateNode(*scene, (*nodes)[index], &plan, index);
+        }
+    } catch (...) {
+        m_inProgress.m_plan = outerPlan;
+        throw;
     }
+    m_inProgress.m_plan = outerPlan;
 }
 
 std::vector<SceneReadNode>* ArchetypeManager::storedSceneNodes(const std::string& name)
@@ -379,12 +593,19 @@ void ArchetypeManager::readSceneFile(const std::string& path, const std::string&
     nodes.reserve(file.size());
     SceneNodeReader reader(*this, name);
     file.forEach([&](const nlohmann::json& node) { nodes.push_back(reader.read(node)); });
-    keepSceneNodes(&name);
-    m_archetypes.insert_or_assign(name, ArchetypeEntry{std::move(nodes), "Scene"});
+    storeArchetype(name, ArchetypeEntry{std::move(nodes), "Scene"});
 }
 
 void ArchetypeManager::instantiateSceneNode(std::shared_ptr<Scene> scene, const SceneReadNode& node)
 {
+    instantiateNode(*scene, node, nullptr, 0);
+}
+
+void ArchetypeManager::instantiateNode(Scene& scene, const SceneReadNode& node, LookupPlan* plan, std::size_t index)
+{
+    if (plan != nullptr) {
+        plan->beginInstance(index);
+    }
     std::any instance = getArchetype(node.m_archetype, m_context);
 
     std::vector<ArchetypeTransformData*> transforms;
@@ -401,20 +622,24 @@ void ArchetypeManager::instantiateSceneNode(std::shared_ptr<Scene> scene, const 
     }
 
     auto applyTransforms = [&](std::any& target) {
-        for (std::size_t index = 0; index < transforms.size(); ++index) {
-            transforms[index]->m_apply(node.m_transforms[index].m_data, target, *this, transforms[index]->m_context);
+        for (std::size_t transform = 0; transform < transforms.size(); ++transform) {
+            transforms[transform]->m_apply(node.m_transforms[transform].m_data, target, *this,
+                                           transforms[transform]->m_context);
         }
     };
 
     applyTransforms(instance);
     // A name already taken keeps its first object; the new instance dies here at once.
-    scene->m_objects.try_emplace(node.m_name, std::move(instance));
+    scene.m_objects.try_emplace(node.m_name, std::move(instance));
     instance.reset();
 
-    for (std::uint32_t index = 1; index < node.m_count; ++index) {
+    for (std::uint32_t copy = 1; copy < node.m_count; ++copy) {
+        if (plan != nullptr) {
+            plan->beginInstance(index);
+        }
         std::any another = getArchetype(node.m_archetype, m_context);
         applyTransforms(another);
-        scene->m_objects.try_emplace(node.m_name + " (" + std::to_string(index) + ")", std::move(another));
+        scene.m_objects.try_emplace(node.m_name + " (" + std::to_string(copy) + ")", std::move(another));
     }
 }
 

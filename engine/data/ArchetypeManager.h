@@ -150,6 +150,9 @@ private:
         const std::vector<SceneReadNode>* m_nodes;
         std::shared_ptr<std::vector<SceneReadNode>> m_kept;
     };
+    // A scene build's look-ups of the archetypes its nodes name, and of the components of
+    // those that are entity data, found before the makes ask for them (see ArchetypeManager.cpp).
+    struct LookupPlan;
     // What the calls in progress are doing. It belongs to those calls, so a copy of the manager
     // starts with none.
     struct InProgress {
@@ -166,6 +169,11 @@ private:
         std::size_t m_sceneInstances = 0;
         // The scene nodes the builds under way read in place, innermost last.
         std::vector<SceneNodesInUse*> m_sceneNodesInUse;
+        // The look-ups the innermost scene build has found ahead, and how many times the
+        // archetype map has been written through the manager (a plan made before the last
+        // write is not followed).
+        LookupPlan* m_plan = nullptr;
+        std::size_t m_archetypeWrites = 0;
     };
     class MakingGuard;
     class SceneBuildGuard;
@@ -181,6 +189,12 @@ private:
     // are reading over to those builds, before the archetype is replaced or dropped.
     void keepSceneNodes(const std::string* name);
     void instantiateSceneNodes(const std::shared_ptr<Scene>& scene, const std::vector<SceneReadNode>* const& nodes);
+    // instantiateSceneNode, taking the planned look-ups of node number index when there is a plan.
+    void instantiateNode(Scene& scene, const SceneReadNode& node, LookupPlan* plan, std::size_t index);
+    // Every write of an archetype goes through here.
+    void storeArchetype(const std::string& name, ArchetypeEntry entry);
+    // The entry a plan found for this very name object, if the plan still holds.
+    std::pair<const std::string, ArchetypeEntry>* plannedEntry(const std::string& name);
     // Steps shared by loadScene and reloadScene once the scene object exists.
     void buildScene(const std::shared_ptr<Scene>& scene, const std::string* path);
 

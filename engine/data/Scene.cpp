@@ -32,7 +32,10 @@ void Scene::clearObjects()
 
 namespace {
 
-std::uint32_t readCount(const nlohmann::json& node)
+// Names in messages are cut to this many characters.
+constexpr std::size_t describedNameLength = 100;
+
+std::uint32_t readCount(const nlohmann::json& node, const std::string& readName)
 {
     const nlohmann::json& count = node["Count"];
     bool valid = true;
@@ -47,8 +50,12 @@ std::uint32_t readCount(const nlohmann::json& node)
     if (!valid) {
         // Bounded: the name is data too, and may be as long or as deep as the file allows.
         const std::string name = node.contains("Name") ? describeJson(node["Name"]) : std::string("(unnamed)");
+        const std::string where = readName.size() > describedNameLength
+                                      ? describeJson(readName.substr(0, describedNameLength)) + "..."
+                                      : describeJson(readName);
         throw std::runtime_error("Scene node " + name + " has an invalid \"Count\" " + describeJson(count) +
-                                 ": it must be a whole number from 0 to " + std::to_string(maxSceneNodeCount));
+                                 ": it must be a whole number from 0 to " + std::to_string(maxSceneNodeCount) +
+                                 " (in " + where + ")");
     }
     // Booleans read as 1 and 0; anything else raises the library's type_error 302.
     return count.get<std::uint32_t>();
@@ -86,7 +93,7 @@ SceneReadNode SceneNodeReader::read(const nlohmann::json& node)
         }
     }
     if (node.is_object() && node.contains("Count")) {
-        result.m_count = readCount(node);
+        result.m_count = readCount(node, m_name);
     }
     result.m_name = node.at("Name").get<std::string>();
     result.m_archetype = node.at("Archetype").get<std::string>();

@@ -29,10 +29,12 @@ struct SceneNodeTransform {
     std::string m_type;
 };
 
-// The most instances one node may ask for. Far above any real scene (the editor's stress
-// scene makes one million entities), low enough that a mistyped count fails at once instead
-// of filling memory for hours.
-constexpr std::uint32_t maxSceneNodeCount = 10'000'000;
+// The most instances one node may ask for: twice the editor's stress scene (one million
+// entities), far above any real scene. A node at the bound, of an entity with a transform, a
+// name and a colour, takes about 0.9 GB with its scene objects (some 450 bytes an instance)
+// and loads in a few seconds; a larger count fails when the scene file is read, before
+// anything is made, naming the node and the scene, instead of filling memory for minutes.
+constexpr std::uint32_t maxSceneNodeCount = 2'000'000;
 
 struct SceneReadNode {
     std::string m_name;

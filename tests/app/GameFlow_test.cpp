@@ -8,16 +8,25 @@
 #include <string>
 #include <vector>
 
+#include <GLFW/glfw3.h>
+
 #include "app/ContinueSystem.h"
 #include "app/GameActions.h"
 #include "app/PauseSystem.h"
+#include "engine/core/JsonHelpers.h"
 #include "engine/core/SystemRunner.h"
 #include "engine/core/TimeChannels.h"
 #include "engine/data/ChildComponent.h"
 #include "engine/data/ColorComponent.h"
+#include "engine/services/gl/ScreenShakeSystem.h"
+#include "engine/services/input/InputManager.h"
+#include "engine/services/physics/ColliderSystem.h"
 #include "engine/services/physics/HoverComponent.h"
+#include "engine/services/physics/PhysicsSystem.h"
+#include "game/PlayerControllerSystem.h"
 #include "game/ScoreSystem.h"
 #include "tests/app/MenuTestFixture.h"
+#include "tests/support/SourcePath.h"
 
 namespace {
 
@@ -255,6 +264,69 @@ TEST_F(GameFlowTest, BackResumesAndTheMainMenuLeavesTheGameUnpaused) {
     pressKeys({MenuTest::Keys::escape});
     pause->baseSystemUpdate();
     EXPECT_TRUE(pause->paused);
+}
+
+// Space on the pause menu's Resume resumes the level, and that press is the button's alone:
+// the chef standing at a station takes nothing with it, though the station's contact comes
+// back in that very frame. The shipped pause menu, the real controls fed by key events, the
+// pause and focus systems, physics and the player controller, in the run list's order.
+TEST_F(GameFlowTest, TheOkPressThatResumesTheLevelTakesNothingFromAStation) {
+    // The pause menu draws with textures of the start screen's file, read before it as the program does.
+    for (const char* file : {"Data/startScreenArchetypes.json", "Data/PauseMenuArchetypes.json"}) {
+        archetypes->loadArchetypeFile(TestSupport::sourcePath(file));
+    }
+    writeScene(Scenes::pauseMenu, loadJsonFileOrThrow(TestSupport::sourcePath("Data/PauseMenuScene.json")).dump());
+    archetypes->loadArchetypeFile(GameTest::fixturePath("playerArchetypes.json"));
+    archetypes->loadScene(archetypes, GameTest::fixturePath("Animations.json"), "Animations.json", true);
+    const auto colliders = std::make_shared<ColliderSystem>(entities, transforms);
+    PhysicsSystem physics(entities, transforms, colliders, messages);
+    const auto shake = std::make_shared<ScreenShakeSystem>(entities, graphics);
+    PlayerControllerSystem player(entities, messages, archetypes, sound, score, shake, &controls);
+    player.run(Core::Phases::AfterFirstLoad);
+    show(levelOne);
+    pause->logoActive = false;
+    const GameTest::HandlePointer station = make("FishStation");
+    const GameTest::HandlePointer chef = make("Chef");
+    component<Transform>(*chef->m_id)->m_pos = component<Transform>(*station->m_id)->m_pos;
+    const auto carried = [&] { return component<InventoryComponent>(*chef->m_id)->inventory; };
+
+    // Phases 2 and 3 of one frame; the keys arrive in the window's poll.
+    const auto frame = [&](std::initializer_list<std::pair<int, int>> poll = {}) {
+        frameTime = 0.1;
+        inputFrameStart({});
+        messages->run(Core::Phases::FrameStart);
+        hover->run(Core::Phases::Update);
+        for (const auto& [key, action] : poll) recordKeyEvent(key, action);
+        updateControls(&controls);
+        pause->run(Core::Phases::Update);
+        focusSystem(focus.get(), &controls, hover.get());
+        physics.run(Core::Phases::Update);
+        colliders->run(Core::Phases::Update);
+        player.run(Core::Phases::Update);
+    };
+    const auto tap = [&](int key) {
+        frame({{key, GLFW_PRESS}});
+        frame({{key, GLFW_RELEASE}});
+    };
+
+    for (int count = 0; count < 3; ++count) frame();
+    ASSERT_TRUE(carried().empty());
+    tap(MenuTest::Keys::escape);
+    ASSERT_TRUE(pause->paused);
+    ASSERT_TRUE(scenes->isLoaded(Scenes::pauseMenu));
+    tap(MenuTest::Keys::down);
+    ASSERT_EQ(focus->focused, focus->names.at("PauseResume"));
+
+    frame({{MenuTest::Keys::space, GLFW_PRESS}});
+    EXPECT_FALSE(pause->paused);
+    EXPECT_FALSE(scenes->isLoaded(Scenes::pauseMenu));
+    EXPECT_TRUE(carried().empty()) << "the press that resumed also took a dish";
+    EXPECT_EQ(log.count("ONE FISH!"), 0u);
+
+    // A press of its own takes one.
+    frame({{MenuTest::Keys::space, GLFW_RELEASE}});
+    frame({{MenuTest::Keys::space, GLFW_PRESS}});
+    EXPECT_EQ(carried(), std::vector<FoodType>{FoodType::Fish});
 }
 
 TEST_F(GameFlowTest, LosingTheWindowFocusPausesAndMutesAndRegainingItKeepsAMutedGameMuted) {

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/TempDirectory.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace {
 
@@ -336,6 +340,23 @@ std::size_t occurrences(const std::string& text, const std::string& fragment) {
     std::size_t count = 0;
     for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
     return count;
+}
+
+// The log's error lines, leaving out the notice that a level's waves were stopped before
+// their end: a test that ends levels early with the debug key causes it whenever a level has
+// reached its second wave by then, which a busy machine decides.
+std::vector<std::string> errorLinesBesidesEarlyLevelEnds(const std::string& log) {
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("<Error>", 0) != 0) continue;
+        if (line.find("The waves were stopped at wave ") != std::string::npos ||
+            line.find("or maybe you just exited out of the game early") != std::string::npos) {
+            continue;
+        }
+        errors.push_back(line);
+    }
+    return errors;
 }
 
 // Runs of the game from a copy of the built game folder, with its own log folder.
@@ -677,7 +698,7 @@ TEST_F(TavoraRunTest, ThreeLevelsArePlayedFromTheMenusToTheirGradesAndBackToTheS
     const std::string statistics = contents(gameFolder() / "CustomerOut.csv");
     EXPECT_EQ(statistics.rfind("Wave,Customer#,Seat#,Projectiles Thrown,Order start,Order end,Time waited\n", 0), 0u)
         << statistics;
-    EXPECT_EQ(log().find("Error"), std::string::npos) << log();
+    EXPECT_TRUE(errorLinesBesidesEarlyLevelEnds(log()).empty()) << log();
 }
 
 // Runs that end in ways the player does not choose: from outside the program, or by its
@@ -712,6 +733,109 @@ TEST_F(TavoraEndingTest, AWindowEndedByAnotherProgramEndsTheRunAsItsCloseDoes) {
         EXPECT_EQ(waitForExit(m_child, std::chrono::seconds(60)), 0) << errors();
         EXPECT_NE(log().find(each.logLine), std::string::npos) << log();
         EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
+    }
+}
+
+TEST_F(TavoraEndingTest, TermAndHangUpEndTheRunInFullAndTheSettingsAreSaved) {
+    // SIGHUP: the terminal the game was started from closed.
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        prepareGameFolder(R"({"Fullscreen": false, "Mute": true})");
+        startGame();
+        ASSERT_TRUE(waitForTheDrawnScene()) << errors();
+        kill(m_child.pid, signal);
+        // A leak found at exit would change the status too.
+        EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << errors();
+        EXPECT_NE(log().find("Asked to stop from outside"), std::string::npos) << log();
+        // The file held no bindings; the defaults the run used are saved with the flags.
+        EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
+        EXPECT_EQ(savedSettings().value("Mute", false), true);
+        EXPECT_EQ(savedSettings().value("Fullscreen", true), false);
+    }
+}
+
+// Blocks the program at a start-up file until the test writes it: the file becomes a
+// named pipe, which the program opens and then waits on for its text.
+class HeldFile {
+public:
+    explicit HeldFile(std::filesystem::path path) : m_path(std::move(path)), m_text(contents(m_path)) {
+        std::filesystem::remove(m_path);
+        m_ready = mkfifo(m_path.c_str(), 0644) == 0;
+    }
+    ~HeldFile() {
+        if (m_writer >= 0) close(m_writer);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool ready() const { return m_ready; }
+
+    // True once the program has opened the file and waits for its text; false when it did
+    // not within the limit, or ended first.
+    bool waitUntilOpened(pid_t program, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            // Opening a pipe's writing end without waiting fails until a reader has it open.
+            m_writer = open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (m_writer >= 0) return true;
+            if (waitpid(program, nullptr, WNOHANG) != 0) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Gives the program the file's text and its end.
+    void release() {
+        fcntl(m_writer, F_SETFL, 0);
+        for (std::size_t written = 0; written < m_text.size();) {
+            const ssize_t count = write(m_writer, m_text.data() + written, m_text.size() - written);
+            if (count <= 0) break;
+            written += static_cast<std::size_t>(count);
+        }
+        close(m_writer);
+        m_writer = -1;
+    }
+
+private:
+    std::filesystem::path m_path;
+    std::string m_text;
+    bool m_ready = false;
+    int m_writer = -1;
+};
+
+TEST_F(TavoraEndingTest, ADisplayThatGoesAwayEndsTheRunAsALostWindowDoesAndKeepsTheSettings) {
+    // A first run, whose settings ask for fullscreen. A file the program loads is held back
+    // while its display goes away, so the program meets the loss at the same step each time.
+    struct Case {
+        const char* when;
+        const char* heldFile;
+    };
+    const Case cases[] = {
+        // The last file loaded before the saved settings are applied: the window is lost
+        // before it could go fullscreen.
+        {"during start-up", "Data/LevelSelectArchetypes.json"},
+        // The start screen, loaded when the logos end: the window is fullscreen by then.
+        {"in play, fullscreen", "Data/startScreenScene.json"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.when);
+        prepareGameFolder("");
+        HeldFile held(gameFolder() / each.heldFile);
+        ASSERT_TRUE(held.ready());
+        const std::string testDisplay = std::getenv("DISPLAY");
+        auto display = std::make_unique<TestSupport::XvfbDisplay>();
+        startGame();
+        setenv("DISPLAY", testDisplay.c_str(), 1);
+
+        ASSERT_TRUE(held.waitUntilOpened(m_child.pid, startLimit)) << errors();
+        display->kill();
+        held.release();
+
+        // A leak found at exit would change the status too.
+        EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << errors();
+        EXPECT_NE(log().find("Lost the connection to the display"), std::string::npos) << log();
+        EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
+        EXPECT_EQ(savedSettings().value("Fullscreen", false), true) << "the lost window changes no setting";
     }
 }
 

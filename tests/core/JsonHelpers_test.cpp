@@ -368,9 +368,10 @@ std::string parsedWhole(const std::string& path) {
     });
 }
 
-std::string readByElements(const std::string& path, std::size_t largestReadWhole = jsonFileReadWholeLimit) {
+std::string readByElements(const std::string& path, std::size_t largestReadWhole = jsonFileReadWholeLimit,
+                           std::size_t smallestReadInParallel = jsonFileReadInParallelFrom) {
     return outcomeOf([&](std::string& outcome) {
-        const JsonFileElements file(path, largestReadWhole);
+        const JsonFileElements file(path, largestReadWhole, smallestReadInParallel);
         outcome = std::to_string(file.size()) + " values\n";
         file.forEach([&](const json& element) { outcome += typedText(element) + "\n"; });
     });
@@ -420,8 +421,8 @@ std::string spoilt(std::mt19937& random, std::string text) {
 }  // namespace
 
 // Files whose top is an array are read element by element without being parsed whole, from
-// their text in memory or block by block from the file; they give the same values in the
-// same order, and the same error before any value, as a parse.
+// their text in memory, block by block from the file, or in batches on worker threads; they
+// give the same values in the same order, and the same error before any value, as a parse.
 TEST_F(LoadJsonFileTest, ElementByElementReadingGivesWhatTheWholeParseGives) {
     std::vector<std::string> texts = {
         "[]",
@@ -458,6 +459,17 @@ TEST_F(LoadJsonFileTest, ElementByElementReadingGivesWhatTheWholeParseGives) {
     texts.push_back(large + "{\"end\": true}]");
     texts.push_back(large + "{\"end\": tru]");
     std::mt19937 random(1234);
+    // Longer than several batches of the parallel reader, with the characters that cut it
+    // (commas, brackets, quotes, backslashes) inside strings, and spoilt in a late batch.
+    std::string many = "[";
+    for (int index = 0; index < 12000; ++index) {
+        many += randomJson(random, 3) + ",\"a,]}\\\"[{\\\\\", [{\"b\\\\\": [\"]\"]}], ";
+    }
+    texts.push_back(many + "0]");
+    texts.push_back(many + "0] 1");
+    texts.push_back(many + "0}");
+    texts.push_back(many.substr(0, many.size() - 2) + "]");
+    texts.push_back(many.substr(0, many.size() * 3 / 4) + "}" + many.substr(many.size() * 3 / 4) + "0]");
     for (int index = 0; index < 300; ++index) {
         const std::string text = "[" + randomJson(random, 4) + ", " + randomJson(random, 4) + "]";
         texts.push_back(text);
@@ -469,21 +481,44 @@ TEST_F(LoadJsonFileTest, ElementByElementReadingGivesWhatTheWholeParseGives) {
         const std::string expected = parsedWhole(path);
         EXPECT_EQ(readByElements(path), expected);
         EXPECT_EQ(readByElements(path, 0), expected) << "read block by block";
+        EXPECT_EQ(readByElements(path, jsonFileReadWholeLimit, 0), expected) << "read on worker threads";
     }
     EXPECT_EQ(readByElements("missing.json"), "error: missing.json failed to open");
     EXPECT_EQ(readByElements("missing.json", 0), "error: missing.json failed to open");
+    EXPECT_EQ(readByElements("missing.json", jsonFileReadWholeLimit, 0), "error: missing.json failed to open");
 }
 
 TEST_F(LoadJsonFileTest, ElementByElementReadingStopsAtTheFirstFailingVisit) {
     m_directory.write("three.json", "[1, {\"a\": 2}, 3]");
-    const JsonFileElements file("three.json");
-    std::vector<json> seen;
+    for (const std::size_t smallestReadInParallel : {jsonFileReadInParallelFrom, std::size_t{0}}) {
+        const JsonFileElements file("three.json", jsonFileReadWholeLimit, smallestReadInParallel);
+        std::vector<json> seen;
+        EXPECT_THROW(file.forEach([&](const json& element) {
+            seen.push_back(element);
+            if (element.is_object()) {
+                throw std::runtime_error("stop");
+            }
+        }),
+                     std::runtime_error);
+        EXPECT_EQ(seen, (std::vector<json>{json(1), json::parse(R"({"a": 2})")}));
+    }
+    // Stopped while the workers still have batches to parse and to free.
+    std::string many = "[";
+    for (int index = 0; index < 200000; ++index) {
+        many += "{\"index\": " + std::to_string(index) + "}, ";
+    }
+    m_directory.write("many.json", many + "0]");
+    const JsonFileElements file("many.json", jsonFileReadWholeLimit, 0);
+    EXPECT_EQ(file.size(), 200001u);
+    int visited = 0;
     EXPECT_THROW(file.forEach([&](const json& element) {
-        seen.push_back(element);
-        if (element.is_object()) {
+        if (element.at("index") != visited++) {
+            throw std::logic_error("out of order");
+        }
+        if (visited == 100000) {
             throw std::runtime_error("stop");
         }
     }),
                  std::runtime_error);
-    EXPECT_EQ(seen, (std::vector<json>{json(1), json::parse(R"({"a": 2})")}));
+    EXPECT_EQ(visited, 100000);
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <sstream>
+
 namespace {
 
 using DataTest::DataModelTest;
@@ -181,3 +185,198 @@ TEST_F(ArchetypeManagerTest, ArchetypesNestedBeyondTheBoundAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+using json = nlohmann::json;
+
+// A data model of its own: an entity store, a manager with the data model's records, and the
+// record "Redefine", whose make defines the colour archetype "Shared" anew, as a make may.
+struct World {
+    std::shared_ptr<Core::EntityManager> m_entities = std::make_shared<Core::EntityManager>();
+    std::shared_ptr<ArchetypeManager> m_archetypes = std::make_shared<ArchetypeManager>();
+
+    World()
+    {
+        addDataModelContainers(*m_entities);
+        registerDataModelRecords(*m_archetypes, m_entities);
+        m_archetypes->registerType(
+            "Redefine", archetypeInfoBuilder<float, int>(
+                            [](const json& data, ArchetypeManager&, const std::string&, std::monostate&) {
+                                return data.get<float>();
+                            },
+                            writeNothing<float>,
+                            [](const float& red, ArchetypeManager& manager, std::monostate&, std::monostate&) {
+                                manager.addArchetype(json::array({red, 0.0f, 0.0f, 1.0f}), "Shared", "C: Color");
+                                return 7;
+                            }));
+    }
+    ~World() { m_archetypes->shutdown(); }
+
+    std::size_t alive() const
+    {
+        std::size_t count = 0;
+        for ([[maybe_unused]] Core::EntityId id : Core::EntityManager::AliveIterator(*m_entities)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // Every object by name: an entity's id and components, or another object's value.
+    std::string describe(const Scene& scene) const
+    {
+        std::map<std::string, std::string> lines;
+        for (const auto& [name, object] : scene.m_objects) {
+            std::ostringstream line;
+            if (const auto* handle = std::any_cast<HandlePointer>(&object)) {
+                const Core::EntityId id = (*handle)->m_id.value();
+                line << "entity " << id;
+                if (auto transform = m_entities->getTable<Transform>()->get(id)) {
+                    line << " at " << (*transform)->m_pos.x << "," << (*transform)->m_pos.y << " turned "
+                         << (*transform)->m_rotation;
+                }
+                if (auto named = m_entities->getTable<NameComponent>()->get(id)) {
+                    line << " named " << (*named)->name;
+                }
+                if (auto color = m_entities->getTable<ColorComponent>()->get(id)) {
+                    line << " red " << (*color)->r;
+                }
+            } else if (const auto* number = std::any_cast<int>(&object)) {
+                line << "number " << *number;
+            } else if (const auto* transform = std::any_cast<Transform>(&object)) {
+                line << "transform at " << transform->m_pos.x;
+            } else {
+                line << "a " << object.type().name();
+            }
+            lines[name] = line.str();
+        }
+        std::string text;
+        for (const auto& [name, line] : lines) {
+            text += name + ": " + line + "\n";
+        }
+        return text;
+    }
+};
+
+// Archetypes of every kind a scene node may name: entity data with a random choice of
+// components (inline, or the shared colour that "Redefine" changes), makes that redefine
+// archetypes, and a plain component record.
+std::string randomArchetypes(std::mt19937& random, int entities)
+{
+    json file = json::array();
+    for (int index = 0; index < entities; ++index) {
+        json data = json::object();
+        if (random() % 4 != 0) {
+            data["Transform"] = {{"Position", {index, static_cast<int>(random() % 100)}},
+                                 {"Scale", {1, 1}},
+                                 {"Rotation", static_cast<int>(random() % 7)}};
+        }
+        if (random() % 3 != 0) {
+            data["Name"] = "N" + std::to_string(random() % 50);
+        }
+        switch (random() % 3) {
+        case 0:
+            data["Color"] = {{"ArchetypeName", "Shared"}, {"Data", {0.5, 0.5, 0.5, 1}}};
+            break;
+        case 1:
+            data["Color"] = {static_cast<double>(random() % 10) / 10.0, 0, 0, 1};
+            break;
+        default:
+            break;
+        }
+        file.push_back({{"Type", "Entity"}, {"Name", "E" + std::to_string(index)}, {"Data", data}});
+    }
+    for (int index = 0; index < 4; ++index) {
+        file.push_back({{"Type", "Redefine"}, {"Name", "R" + std::to_string(index)}, {"Data", 0.125 * index}});
+    }
+    file.push_back({{"Type", "C: Transform"},
+                    {"Name", "Origin"},
+                    {"Data", {{"Position", {3, 4}}, {"Scale", {1, 1}}, {"Rotation", 0}}}});
+    return file.dump();
+}
+
+// Nodes that mostly make entities, with repeated names, counts from 0 to 3, now and then a
+// redefining make or a plain record, and, when failing is set, an unknown archetype late on.
+json randomNodes(std::mt19937& random, int entities, int nodes, bool failing)
+{
+    json scene = json::array();
+    for (int index = 0; index < nodes; ++index) {
+        std::string archetype = "E" + std::to_string(random() % static_cast<unsigned>(entities));
+        const unsigned kind = random() % 40;
+        if (kind == 0) {
+            archetype = "R" + std::to_string(random() % 4);
+        } else if (kind == 1) {
+            archetype = "Origin";
+        }
+        if (failing && index == nodes * 3 / 4) {
+            archetype = "Missing";
+        }
+        const std::string name = random() % 5 == 0 ? "Same" + std::to_string(random() % 3) : "O" + std::to_string(index);
+        json node = {{"Name", name}, {"Archetype", archetype}};
+        if (random() % 3 == 0) {
+            node["Count"] = random() % 4;
+        }
+        scene.push_back(node);
+    }
+    return scene;
+}
+
+} // namespace
+
+// A scene build finds the archetypes of the nodes ahead (on helper threads for large scenes,
+// window by window). It makes what building the stored nodes one by one through
+// instantiateSceneNode makes: the same objects under the same names, the same entity ids and
+// components, and the same error, also when makes redefine archetypes during the build.
+TEST(SceneBuildTest, APlannedBuildMakesWhatBuildingNodeByNodeMakes)
+{
+    std::mt19937 random(20261215);
+    TestSupport::TempDirectory folder;
+    struct Case {
+        int entities;
+        int nodes;
+    };
+    std::vector<Case> cases = {{1, 1}, {3, 40}, {50, 6000}, {200, 40000}};
+    for (int index = 0; index < 24; ++index) {
+        cases.push_back({1 + static_cast<int>(random() % 30), 1 + static_cast<int>(random() % 80)});
+    }
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& sized = cases[index];
+        const bool failing = index % 5 == 4;
+        SCOPED_TRACE(std::to_string(sized.nodes) + " nodes" + (failing ? ", failing" : ""));
+        const std::string archetypes = folder.write("archetypes.json", randomArchetypes(random, sized.entities)).string();
+        const json nodes = randomNodes(random, sized.entities, sized.nodes, failing);
+        const std::string scenePath = folder.write("scene.json", nodes.dump()).string();
+
+        World planned;
+        planned.m_archetypes->loadArchetypeFile(archetypes);
+        std::string plannedError;
+        std::shared_ptr<Scene> plannedScene;
+        try {
+            plannedScene = planned.m_archetypes->loadScene(planned.m_archetypes, scenePath, "scene.json", false);
+        } catch (const std::exception& error) {
+            plannedError = error.what();
+        }
+
+        World byNodes;
+        byNodes.m_archetypes->loadArchetypeFile(archetypes);
+        byNodes.m_archetypes->addArchetype(nodes, "nodes", "Scene");
+        auto scene = std::make_shared<Scene>("scene.json", byNodes.m_archetypes);
+        byNodes.m_archetypes->m_scenes.try_emplace("scene.json", scene);
+        std::string byNodesError;
+        try {
+            for (const SceneReadNode& node : byNodes.m_archetypes->requireArchetype<std::vector<SceneReadNode>>("nodes")) {
+                byNodes.m_archetypes->instantiateSceneNode(scene, node);
+            }
+        } catch (const std::exception& error) {
+            byNodesError = error.what();
+            scene->clearObjects();
+        }
+
+        EXPECT_EQ(plannedError, byNodesError);
+        EXPECT_EQ(failing, !plannedError.empty());
+        if (plannedScene) {
+            EXPECT_EQ(planned.describe(*plannedScene), byNodes.describe(*scene));
+        }
+        EXPECT_EQ(planned.alive(), byNodes.alive());
+    }
+}

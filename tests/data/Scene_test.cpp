@@ -214,6 +214,7 @@ TEST_F(SceneTest, AStopRequestInterruptsALongLoadAndLeavesNothing)
     TestSupport::TempDirectory folder;
     const std::string crowd = folder.write("crowd.json", R"([{"Name": "First", "Archetype": "Table"},
         {"Name": "Crowd", "Archetype": "Table", "Count": 1000000}])").string();
+    TestSupport::LogCapture log;
     int asked = 0;
     std::size_t aliveWhenStopped = 0;
     m_archetypes->setStopRequest([&] {
@@ -234,6 +235,9 @@ TEST_F(SceneTest, AStopRequestInterruptsALongLoadAndLeavesNothing)
     EXPECT_LT(aliveWhenStopped, 10000u);
     EXPECT_EQ(aliveCount(), 0u);
     EXPECT_EQ(m_archetypes->findScene("crowd.json"), nullptr);
+    // Asked for, so no fault: the log says so without an error line.
+    EXPECT_TRUE(log.contains("Message", "Load interrupted by a stop request"));
+    for (const TestSupport::LogCapture::Line& line : log.lines()) EXPECT_NE(line.level, std::string("Error")) << line.text;
 
     // A hook that never asks to stop is still asked between the instances of one count.
     asked = 0;

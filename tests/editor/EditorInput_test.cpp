@@ -1,6 +1,6 @@
-// The editor build's raw input: what the key callback does to the arrays, the grave
-// accent's switch, the movement vector from the fixed keys, and the editor's hold on the
-// keyboard while it takes text.
+// The editor build's raw input: what the key callback does to the arrays (every press
+// seen, also those faster than a frame), the grave accent's switch, the movement vector
+// from the fixed keys, and the editor's hold on the keyboard while it takes text.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -17,13 +17,13 @@ namespace {
 class EditorInput : public ::testing::Test {
 protected:
     EditorInput() {
-        resetInputState();
+        Editor::resetInput();
         Editor::setKeyForwarder([this](GLFWwindow*, int key, int, int action, int) { forwarded.push_back({key, action}); });
     }
     ~EditorInput() override {
         Editor::setKeyForwarder({});
         Editor::setKeyboardCapture({});
-        resetInputState();
+        Editor::resetInput();
     }
     std::vector<std::pair<int, int>> forwarded;
 };
@@ -43,6 +43,8 @@ TEST_F(EditorInput, KeyEventsSetTheArrayAndReachTheEditorLibrary) {
         {GLFW_KEY_UNKNOWN, GLFW_PRESS, false, false},
     };
     for (const Case& c : cases) {
+        // Each event in a frame of its own: a key changes once per frame.
+        Editor::inputFrameStart();
         forwarded.clear();
         Editor::keyCallback(nullptr, c.key, 0, c.action, 0);
         if (c.key >= 0) {
@@ -68,6 +70,47 @@ TEST_F(EditorInput, GraveAccentHeldForManyFramesSwitchesInputsOnce) {
     Editor::inputFrameStart();
     EXPECT_TRUE(inputsEnabled);
     EXPECT_EQ(log.count("Inputs Enabled!"), 1u);
+}
+
+TEST_F(EditorInput, EveryPressIsSeenInAFrameOfItsOwnAndInOrder) {
+    // Per frame, the events of U that arrive in it (true: press, false: release), and
+    // whether the readers of that frame see U pressed.
+    struct Case {
+        const char* name;
+        std::vector<std::vector<bool>> events;
+        std::vector<bool> pressed;
+    };
+    const Case cases[] = {
+        {"held over frames", {{true}, {}, {false}, {}}, {true, false, false, false}},
+        {"a tap within one frame", {{true, false}, {}, {}}, {true, false, false}},
+        {"three taps within one frame",
+         {{true, false, true, false, true, false}, {}, {}, {}, {}, {}, {}},
+         {true, false, true, false, true, false, false}},
+        {"a release and a press again within one frame", {{true}, {}, {false, true}, {}, {false}},
+         {true, false, false, true, false}},
+        {"a tap after a tap", {{true, false}, {true, false}, {}, {}}, {true, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        Editor::resetInput();
+        std::vector<bool> seen;
+        for (const std::vector<bool>& frame : c.events) {
+            Editor::inputFrameStart();
+            for (bool press : frame) Editor::keyCallback(nullptr, GLFW_KEY_U, 0, press ? GLFW_PRESS : GLFW_RELEASE, 0);
+            seen.push_back(Editor::keyPressedThisFrame(GLFW_KEY_U));
+        }
+        EXPECT_EQ(seen, c.pressed) << c.name;
+        Editor::inputFrameStart();
+        EXPECT_FALSE(Editor::keyHeld(GLFW_KEY_U)) << c.name << ": up at the end";
+    }
+}
+
+TEST_F(EditorInput, GraveAccentTappedWithinOneFrameSwitchesInputsOnce) {
+    TestSupport::LogCapture log;
+    Editor::keyCallback(nullptr, GLFW_KEY_GRAVE_ACCENT, 0, GLFW_PRESS, 0);
+    Editor::keyCallback(nullptr, GLFW_KEY_GRAVE_ACCENT, 0, GLFW_RELEASE, 0);
+    for (int frame = 0; frame < 3; ++frame) Editor::inputFrameStart();
+    EXPECT_FALSE(inputsEnabled);
+    EXPECT_EQ(log.count("Inputs Disabled!"), 1u);
 }
 
 TEST_F(EditorInput, GraveAccentTypedIntoTheEditorIsNoSwitch) {

@@ -24,7 +24,7 @@ namespace EditorTest {
 class EditorFixture : public ::testing::Test {
 protected:
     EditorFixture() : editor(Editor::composeEditor(nullptr, console)) {
-        resetInputState();
+        Editor::resetInput();
         Editor::setKeyboardCapture({});
         // Icons of the foods, as the data defines them: an entity with a place only.
         for (const char* icon : {"FishArchetype", "DrinkArchetype", "MeatArchetype"}) {
@@ -32,7 +32,7 @@ protected:
         }
     }
     ~EditorFixture() override {
-        resetInputState();
+        Editor::resetInput();
         editor.entities->clear();
         editor.archetypes->shutdown();
     }

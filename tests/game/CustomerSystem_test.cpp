@@ -6,7 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include <glm/geometric.hpp>
+
+#include "engine/services/physics/Collider.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/ShippedLevelFixture.h"
 
 namespace {
 
@@ -197,6 +201,46 @@ TEST_F(Deliveries, TheEndScreenShowsTheLevelResultsOnceAndClearsThem) {
     archetypes->unloadScene("EndScreenScene.json");
     customers->run(Core::Phases::Update);
     EXPECT_FALSE(customers->endTextsWritten);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shipped level one, played through physics.
+
+class ServingLevelOne : public GameTest::ShippedLevelFixture {
+protected:
+    ServingLevelOne() { loadLevel("gameplayScene.json", "backgroundScene.json"); }
+};
+
+// The physics posts a contact of the chef and a customer one step after the colliders found
+// it, and withdraws it in that same step when the chef has walked off meanwhile: "Ok" in that
+// frame still counts, since the chef stood at the customer as the frame began.
+TEST_F(ServingLevelOne, OkInTheFrameTheChefStepsOffACustomerStillHandsTheDishOver) {
+    std::optional<Core::EntityId> customer;
+    ASSERT_TRUE(frameUntil([&] { return (customer = seatedCustomer(0, 0)).has_value(); }));
+    const std::vector<FoodType> order = stateOf(*customer).order;
+    ASSERT_FALSE(order.empty());
+    component<InventoryComponent>(*chef)->inventory = {order.back()};
+
+    // The chef stands just within reach, on the side of the room's middle.
+    const glm::vec2 at = positionOf(*customer);
+    const glm::vec2 away = glm::normalize(glm::vec2(0.0f, 0.2f) - at);
+    const float reach = component<ColliderCircle>(*chef)->radius + component<ColliderCircle>(*customer)->radius;
+    positionOf(*chef) = at + (reach - 0.05f) * away;
+    frame();
+    frame();
+    ASSERT_EQ(stateOf(*customer).order, order) << "handed over without Ok";
+
+    // It turns to walk off (the physics moves it by this velocity from the next step on),
+    // and one step takes it out of reach.
+    controls.m_move = away;
+    frame();
+    ASSERT_EQ(stateOf(*customer).order, order);
+    frame(true);
+    controls.m_move = {0.0f, 0.0f};
+    ASSERT_GT(glm::distance(positionOf(*chef), at), reach);
+    EXPECT_EQ(stateOf(*customer).order.size(), order.size() - 1) << "the press at the customer was lost";
+    EXPECT_TRUE(component<InventoryComponent>(*chef)->inventory.empty());
+    EXPECT_EQ(messages->m_itemsDelivered, 1);
 }
 
 }  // namespace

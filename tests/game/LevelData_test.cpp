@@ -51,6 +51,7 @@
 #include "game/SeatComponent.h"
 #include "game/ThermometerDisplayUiSystem.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/ShippedLevelFixture.h"
 #include "tests/support/SourcePath.h"
 
 namespace {
@@ -84,17 +85,7 @@ protected:
 
     explicit LevelData(std::shared_ptr<RecordingLevels> runner) : GameFixture(runner), levels(std::move(runner)) {
         registerSceneTimerRecord(*archetypes, timing);
-
-        archetypes->loadArchetypeFile(sourcePath("Data/youWinArchetypes.json"));
-        archetypes->loadArchetypeFile(sourcePath("Data/basicArchetypes.json"));
-        // Rebuilt from the program's mesh package, which replaced the test fixture's.
-        archetypes->loadScene(archetypes, sourcePath("Data/baseScene.json"), "baseScene.json", true);
-        archetypes->loadArchetypeFile(sourcePath("Data/AnimationArchetypes.json"));
-        archetypes->loadScene(archetypes, sourcePath("Data/Animations.json"), "Animations.json", true);
-        for (const std::string& file : levelArchetypeFiles) {
-            if (file != levelArchetypeFiles.front()) archetypes->loadArchetypeFile(sourcePath(file));
-        }
-        archetypes->loadArchetypeFile(sourcePath("Data/bulletArchetypes.json"));
+        GameTest::loadShippedLevelArchetypes(archetypes);
     }
 
     // The record type a component of an entity archetype was read with ("" when it has none).

@@ -17,6 +17,7 @@
 #include "engine/services/physics/PhysicsSystem.h"
 #include "game/ScoreSystem.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/ShippedLevelFixture.h"
 #include "tests/platform/ToneFile.h"
 #include "tests/support/SoundRecorder.h"
 #include "tests/support/TempDirectory.h"
@@ -361,14 +362,19 @@ TEST_F(PlayerControl, ThePromptShowsWhileTouchingAStationATrashBinOrASeatedCusto
     }
 }
 
-TEST_F(PlayerControl, AWithdrawnContactIsOverEvenWhileItIsStillQueued) {
+// The physics withdraws a contact once its pair has parted, possibly in the very step that
+// posted it. Such a contact is still acted on once; it only shows no prompt. A contact acted
+// on before is not acted on again while it stays queued.
+TEST_F(PlayerControl, AContactIsActedOnOnceEvenWhenItWasWithdrawnBeforeItWasRead) {
     const HandlePointer station = make("FishStation");
     postContact(chefId(), *station->m_id);
     for (Message* message : messages->getMessagesFor(chefId())) message->pendingA = message->pendingB = false;
     controls.m_actionStates[static_cast<std::size_t>(ControlAction::Ok)] = ActionState::PressedThisFrame;
     player->update();
-    EXPECT_TRUE(inventory().inventory.empty());
+    EXPECT_EQ(inventory().inventory, std::vector<FoodType>{FoodType::Fish});
     EXPECT_FALSE(promptShown());
+    player->update();
+    EXPECT_EQ(inventory().inventory.size(), 1u) << "the same contact gave twice";
 
     // While paused, a station contact handled before stays queued and gives nothing more.
     gameFrames(0.25, true);
@@ -377,7 +383,24 @@ TEST_F(PlayerControl, AWithdrawnContactIsOverEvenWhileItIsStillQueued) {
     frame(true);
     frame(true);
     frame(true);
-    EXPECT_EQ(inventory().inventory.size(), 1u);
+    EXPECT_EQ(inventory().inventory.size(), 2u);
+
+    // A projectile's contact withdrawn before it was read still strikes, once.
+    gameFrames(0.25);
+    touching.clear();
+    frame();
+    score->streak = 20;
+    const HandlePointer axe = make("ThrownAxe");
+    postContact(*axe->m_id, chefId());
+    for (Message* message : messages->getMessagesFor(chefId())) message->pendingA = message->pendingB = false;
+    player->update();
+    EXPECT_TRUE(state().stunned);
+    EXPECT_EQ(score->streak, 10);
+    EXPECT_TRUE(component<DeleteObjectComponent>(*axe->m_id)->active);
+    state().stunned = false;
+    player->update();
+    EXPECT_FALSE(state().stunned) << "the same contact struck twice";
+    EXPECT_EQ(score->streak, 10);
 }
 
 TEST_F(PlayerControl, AProjectileStunsThePlayerForTwoSecondsOfGameTimeAndFadesOut) {
@@ -430,13 +453,15 @@ TEST_F(PlayerControl, AStunnedOrInvinciblePlayerIsNotHurtButTheProjectileStillFa
     EXPECT_EQ(score->streak, 0);
     EXPECT_EQ(score->multiplier, 1.0f);
 
+    // Every axe is kept: a later one must not take the id of one whose contact is still queued.
+    std::vector<HandlePointer> thrown;
     const auto strikeWith = [&](bool invincible) {
         player->invincible = invincible;
         score->streak = 15;
         score->multiplier = 1.3f;
         recorder.clear();
         shake->shakes.clear();
-        const HandlePointer axe = make("ThrownAxe");
+        const HandlePointer axe = thrown.emplace_back(make("ThrownAxe"));
         touching = {{chefId(), *axe->m_id}};
         frame();
         EXPECT_TRUE(recorder.plays().empty());
@@ -537,6 +562,63 @@ TEST_F(PlayerControl, ABoxOrIconThatCannotBeShownIsADataErrorNamingIt) {
 TEST_F(PlayerControl, MissingAnimationsAreNamedWhenTheyAreResolved) {
     archetypes->unloadScene("Animations.json");
     expectErrorNaming([&] { player->run(Core::Phases::AfterFirstLoad); }, {"\"Animations.json=WalkAnimation\""});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shipped level two: its orcs throw axes at the chef.
+
+class OrcsOfLevelTwo : public GameTest::ShippedLevelFixture {
+protected:
+    OrcsOfLevelTwo() { loadLevel("levelTwo.json", "Level2BackgroundScene.json"); }
+
+    std::vector<Core::EntityId> axes() {
+        std::vector<Core::EntityId> found;
+        table<DamageComponent>().forEach([&](Core::EntityId id, DamageComponent&) {
+            const NameComponent* name = component<NameComponent>(id);
+            if (name != nullptr && name->name == "AxeBullet") found.push_back(id);
+            return false;
+        });
+        return found;
+    }
+};
+
+TEST_F(OrcsOfLevelTwo, AnAxeStrikesAChefStandingInItsLineStunsItCostsTheStreakAndFades) {
+    // The first wave's second customer is an orc.
+    ASSERT_EQ(waves->waves.at(0).customers.at(1).race, CustomerRace::ORC);
+    std::optional<Core::EntityId> orc;
+    ASSERT_TRUE(frameUntil([&] { return (orc = seatedCustomer(0, 1)).has_value(); }));
+
+    // The chef waits a little way off the orc, toward the middle of the room, and stands still.
+    const glm::vec2 orcAt = positionOf(*orc);
+    positionOf(*chef) = orcAt + 0.8f * glm::normalize(glm::vec2(0.0f, 0.2f) - orcAt);
+    scores->streak = 10;
+    scores->multiplier = 1.3f;
+    const float baseSpeed = component<PlayerComponent>(*chef)->base_speed;
+    ASSERT_TRUE(frameUntil([&] { return component<AttackComponent>(*orc)->projectilesThrown > 0; }))
+        << "the orc never threw";
+    const std::vector<Core::EntityId> thrown = axes();
+    ASSERT_EQ(thrown.size(), 1u);
+    const Core::EntityId axe = thrown.front();
+    sounds.clear();
+
+    ASSERT_TRUE(frameUntil([&] { return component<PlayerComponent>(*chef)->stunned; }, 40))
+        << "the axe passed through the chef";
+    EXPECT_EQ(scores->streak, 0);
+    EXPECT_EQ(scores->multiplier, 1.0f);
+    EXPECT_EQ(component<PlayerComponent>(*chef)->active_speed, 0.5f * baseSpeed);
+    const std::vector<Play> played = sounds.plays();
+    EXPECT_EQ(std::count(played.begin(), played.end(), Play{"axe_hit", ""}), 1);
+    EXPECT_EQ(shake->shakes.size(), 1u);
+    ASSERT_TRUE(entities->isAlive(axe));
+    const DeleteObjectComponent& fade = *component<DeleteObjectComponent>(axe);
+    EXPECT_TRUE(fade.active);
+    EXPECT_TRUE(fade.fade);
+
+    // Spent on the chef, it flies on fading and is gone within its 0.75 s.
+    for (int count = 0; count < 7; ++count) frame();
+    EXPECT_FALSE(entities->isAlive(axe));
+    const std::vector<Play> later = sounds.plays();
+    EXPECT_EQ(std::count(later.begin(), later.end(), Play{"axe_hit", ""}), 1) << "struck more than once";
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -75,7 +80,7 @@ struct BadFile {
 TEST(WaveFiles, ABadFileIsRefusedNamingTheFileAndTheEntry) {
     const std::string order = R"("o1": {"Food": ["Fish"], "Time": 0})";
     const std::string secondWaveBad =
-        R"({"w1": {"c1": {)" + order + R"(}}, "w2": {"c1": {"Race": "GOBLIN", )" + order + "}}}";
+        R"({"w1": {"c1": {)" + order + R"(}}, "w2": {"c1": {"o1": {"Food": ["Soup"], "Time": 0}}}})";
     const BadFile cases[] = {
         {"[]", "level.json: the file holds no wave"},
         {"{}", "level.json: the file holds no wave"},
@@ -84,8 +89,6 @@ TEST(WaveFiles, ABadFileIsRefusedNamingTheFileAndTheEntry) {
         {R"({"w1": 5})", "level.json: wave \"w1\": a wave must be an object"},
         {R"({"w1": {"c1": "Fish"}})", "wave \"w1\", customer \"c1\": a customer must be an object"},
         {R"({"w1": {"Duration": "long"}})", "wave \"w1\": \"Duration\" must be a number or a boolean"},
-        {R"({"w1": {"c1": {"Race": "orc"}}})",
-         "wave \"w1\", customer \"c1\": unknown race \"orc\" (expected PEASANT, ORC, WIZARD or ROGUE)"},
         {R"({"w1": {"c1": {"Race": 1}}})", "customer \"c1\": \"Race\" must be a string"},
         {R"({"w1": {"c1": {"ArchetypeOverride": false}}})", "\"ArchetypeOverride\" must be a string"},
         {R"({"w1": {"c1": {"Race": "ORC"}}})", "wave \"w1\", customer \"c1\": the customer places no order"},
@@ -101,7 +104,7 @@ TEST(WaveFiles, ABadFileIsRefusedNamingTheFileAndTheEntry) {
         {R"({"w1": {"c1": {"o1": {"Food": ["Fish"], "Time": "soon"}}}})", "\"Time\" must be a number or a boolean"},
         {R"({"w1": {"c1": {"o1": {"Food": ["Fish"], "Time": 1e30}}}})", "order \"o1\": "},
         // A later wave's fault refuses the whole file.
-        {secondWaveBad.c_str(), "wave \"w2\", customer \"c1\": unknown race \"GOBLIN\""},
+        {secondWaveBad.c_str(), "wave \"w2\", customer \"c1\", order \"o1\": unknown food \"Soup\""},
     };
     for (const BadFile& bad : cases) {
         const nlohmann::json file = nlohmann::json::parse(bad.json);
@@ -112,6 +115,79 @@ TEST(WaveFiles, ABadFileIsRefusedNamingTheFileAndTheEntry) {
             EXPECT_NE(std::string(error.what()).find(bad.error), std::string::npos)
                 << bad.json << " gave: " << error.what();
             EXPECT_EQ(std::string(error.what()).rfind("level.json: ", 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST(WaveFiles, ARaceSpelledOtherwiseMakesAPeasantWithAWarnNamingTheFileAndTheEntry) {
+    for (const char* race : {"orc", "Wizard", "GOBLIN", ""}) {
+        SCOPED_TRACE(race);
+        const nlohmann::json file = {{"w1", {{"c1", {{"Race", "ORC"}, {"o1", {{"Food", {"Fish"}}, {"Time", 0}}}}},
+                                             {"c2", {{"Race", race}, {"o1", {{"Food", {"Meat"}}, {"Time", 0}}}}}}}};
+        TestSupport::LogCapture log;
+        const std::vector<Wave> waves = readWaves(file, "level.json");
+        ASSERT_EQ(waves.at(0).customers.size(), 2u);
+        EXPECT_EQ(waves[0].customers[0].race, CustomerRace::ORC);
+        const Customer& misspelled = waves[0].customers[1];
+        EXPECT_EQ(misspelled.race, CustomerRace::PEASANT);
+        EXPECT_EQ(customerArchetypeName(misspelled), "PeasantArchetype");
+        EXPECT_EQ(foods(misspelled, 0), std::vector<FoodType>{FoodType::Meat});
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, "Warn");
+        EXPECT_EQ(log.lines()[0].text, std::string("level.json: wave \"w1\", customer \"c2\": unknown race \"") + race +
+                                           "\" (expected PEASANT, ORC, WIZARD or ROGUE); the customer comes as a PEASANT");
+    }
+}
+
+// Whole seconds as a signed 32-bit count: a fraction is cut toward zero, and a count that
+// does not fit is refused rather than wrapped.
+TEST(WaveFiles, DurationAndTimeAreWholeSecondsThatFitThirtyTwoBits) {
+    struct Case {
+        const char* number;
+        std::optional<std::int32_t> seconds;  // none: refused
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"12.9", 12},
+        {"-0.5", 0},
+        {"true", 1},
+        {"false", 0},
+        {"2147483647", 2147483647},
+        {"2147483647.9", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"2147483648", std::nullopt},
+        {"3000000000", std::nullopt},
+        {"4294967296", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"-9223372036854775808", std::nullopt},
+        {"5e9", std::nullopt},
+        {"2147483648.0", std::nullopt},
+        {"-2147483649.5", std::nullopt},
+        {"1e20", std::nullopt},
+    };
+    for (const Case& each : cases) {
+        for (const char* key : {"Duration", "Time"}) {
+            SCOPED_TRACE(std::string(key) + " " + each.number);
+            const std::string duration = std::string(key) == "Duration" ? each.number : "3";
+            const std::string time = std::string(key) == "Time" ? each.number : "3";
+            const nlohmann::json file = nlohmann::json::parse(R"({"w1": {"Duration": )" + duration +
+                                                              R"(, "c1": {"o1": {"Food": ["Fish"], "Time": )" + time +
+                                                              "}}}}");
+            try {
+                const std::vector<Wave> waves = readWaves(file, "level.json");
+                ASSERT_TRUE(each.seconds) << "accepted";
+                const std::int32_t read =
+                    std::string(key) == "Duration" ? waves.at(0).duration : waves.at(0).customers.at(0).orders.at(0).time;
+                EXPECT_EQ(read, *each.seconds);
+            } catch (const std::runtime_error& error) {
+                EXPECT_FALSE(each.seconds) << error.what();
+                const std::string where = std::string(key) == "Duration" ? "level.json: wave \"w1\": "
+                                                                          : "level.json: wave \"w1\", customer \"c1\", "
+                                                                            "order \"o1\": ";
+                EXPECT_EQ(std::string(error.what()).rfind(where + "\"" + key + "\" ", 0), 0u) << error.what();
+                EXPECT_NE(std::string(error.what()).find("out of range"), std::string::npos) << error.what();
+            }
         }
     }
 }
@@ -140,7 +216,7 @@ TEST(WaveFiles, AMissingOrMalformedFileIsAnErrorNamingIt) {
 }
 
 // The game's own wave files, wherever the levels keep them under Data/Waves: each must
-// read whole, with every order something to deliver.
+// read whole, with every order something to deliver and every race one the game knows.
 TEST(WaveFiles, EveryWaveFileOfTheGameIsAccepted) {
     const std::filesystem::path folder = std::filesystem::path(TAVORA_TEST_DATA_DIR) / ".." / ".." / "Data" / "Waves";
     if (!std::filesystem::is_directory(folder)) return;
@@ -148,8 +224,11 @@ TEST(WaveFiles, EveryWaveFileOfTheGameIsAccepted) {
         if (entry.path().extension() != ".json") continue;
         SCOPED_TRACE(entry.path().string());
         std::vector<Wave> waves;
+        TestSupport::LogCapture log;
         ASSERT_NO_THROW(waves = readWaveFile(entry.path().string()));
         EXPECT_FALSE(waves.empty());
+        // Every race spelled as the game knows it: none read as a peasant by mistake.
+        EXPECT_EQ(log.count("unknown race"), 0u);
         for (const Wave& wave : waves) {
             for (const Customer& customer : wave.customers) {
                 for (const Order& order : customer.orders) EXPECT_FALSE(order.foods.empty());

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,10 @@ TEST_F(WindowSystemErrorsTest, OnlyTheWatchedWindowsEndMarksItLostAndNoneEndsThe
         XSync(other, False);
         XCloseDisplay(other);
 
+        // Asking before any event is read already finds the loss.
+        EXPECT_EQ(Platform::checkGameWindow(), !each.lost);
+        EXPECT_EQ(Platform::gameWindowLost(), each.lost);
+
         // What a frame asks of the window: its events, then its size.
         glfwPollEvents();
         int width = 0;
@@ -94,6 +99,29 @@ TEST_F(WindowSystemErrorsTest, OnlyTheWatchedWindowsEndMarksItLostAndNoneEndsThe
         glfwDestroyWindow(window);
         glfwTerminate();
     }
+}
+
+// The X server itself goes away: nothing tells the program until it next asks the display.
+TEST_F(WindowSystemErrorsTest, ADisplayThatWentAwayIsFoundLostWhenAskedAndTheProcessLivesOn) {
+    const std::string suiteDisplay = s_display->name();
+    TestSupport::XvfbDisplay doomed;
+    ASSERT_EQ(glfwInit(), GLFW_TRUE);
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    GLFWwindow* window = glfwCreateWindow(64, 64, title, nullptr, nullptr);
+    setenv("DISPLAY", suiteDisplay.c_str(), 1);
+    ASSERT_NE(window, nullptr);
+    Platform::watchGameWindow(window);
+    EXPECT_TRUE(Platform::checkGameWindow());
+
+    doomed.kill();
+    EXPECT_FALSE(Platform::gameWindowLost()) << "nothing was asked of the display yet";
+    EXPECT_FALSE(Platform::checkGameWindow());
+    EXPECT_TRUE(Platform::gameWindowLost());
+    // Asked again, it stays lost and asks nothing more.
+    EXPECT_FALSE(Platform::checkGameWindow());
+
+    glfwDestroyWindow(window);
+    glfwTerminate();
 }
 
 }  // namespace

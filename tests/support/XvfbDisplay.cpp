@@ -104,7 +104,7 @@ XvfbDisplay::XvfbDisplay() {
     const std::string number = readDisplayNumber(fds[0]);
     close(fds[0]);
     if (number.empty()) {
-        kill(m_pid, SIGTERM);
+        ::kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
         throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
@@ -115,9 +115,16 @@ XvfbDisplay::XvfbDisplay() {
 
 XvfbDisplay::~XvfbDisplay() {
     if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
+        ::kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
     }
+}
+
+void XvfbDisplay::kill() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
 }
 
 }  // namespace TestSupport

@@ -28,6 +28,10 @@ public:
     // ":N" of the server in use (the existing one when none was started).
     const std::string& name() const { return m_name; }
 
+    // Ends the server and waits until it is gone: its clients' connections are closed by
+    // then, as when an X server dies. Does nothing to a display that was not started here.
+    void kill();
+
 private:
     pid_t m_pid = -1;
     std::string m_name;

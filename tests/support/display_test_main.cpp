@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "tests/support/TestProgram.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {
@@ -20,7 +21,6 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-    return RUN_ALL_TESTS();
+    return TestSupport::runTestProgram(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "engine/services/gl/RandomComponent.h"
 #include "engine/services/gl/SpriteRecordWriter.h"
 #include "engine/services/gl/WindowSupport.h"
+#include "platform/WindowSystemErrors.h"
 
 namespace GL {
 
@@ -139,6 +140,13 @@ void GraphicsSystem::setFullscreen(bool on) {
     if (on == m_fullscreen) return;
     if (m_window == nullptr) {
         logError.log("Fullscreen switch asked for before the window exists");
+        return;
+    }
+    // The window library asks the display for its modes as if the connection were alive;
+    // once the display is gone it reads through what it did not get and crashes. A lost
+    // window keeps its mode, and the frame loop ends as for any lost window.
+    if (!Platform::checkGameWindow()) {
+        logWarn.log("Fullscreen not switched: the window is lost");
         return;
     }
     m_fullscreen = on;

@@ -56,7 +56,8 @@ public:
     // Releases every GL object still alive and closes the window (phase 6).
     void shutdown();
 
-    // Switches between a window and fullscreen on the primary monitor; needs the window.
+    // Switches between a window and fullscreen on the primary monitor; needs the window, and
+    // switches nothing once the window is lost (its display gone, or destroyed from outside).
     void setFullscreen(bool on);
     bool isFullscreen() const { return m_fullscreen; }
 

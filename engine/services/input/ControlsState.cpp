@@ -9,6 +9,26 @@ namespace {
 constexpr std::size_t leftStickX = 0;
 constexpr std::size_t leftStickY = 1;
 
+// More unshown changes than this, and the oldest press and release are dropped: a flood of
+// taps within one frame is not worth frames of delay.
+constexpr std::size_t unshownChangeLimit = 8;
+
+// The replayed level of a code, or null when the code has no events this frame.
+template<class Levels>
+auto* replayedLevelOf(Levels& replayed, InputEvent::Device device, int code)
+{
+    for (auto& level : replayed) {
+        if (level.device == device && level.code == code)
+            return &level;
+    }
+    return static_cast<decltype(&replayed.front())>(nullptr);
+}
+
+bool isPressedOrHeld(std::int32_t state)
+{
+    return state == ActionState::PressedThisFrame || state == ActionState::Held;
+}
+
 }  // namespace
 
 KeyboardMouseInput globalKeyboardMouseInput()
@@ -42,18 +62,26 @@ ControlBindings defaultBindings()
 ControlsState::ControlsState(const ControlBindings& bindings) : m_bindings(bindings) {}
 
 bool ControlsState::isDown(const ControlInput& input, const KeyboardMouseInput& keyboardMouse,
-                           const std::optional<GamepadState>& gamepad) const
+                           const std::optional<GamepadState>& gamepad,
+                           const std::vector<ReplayedLevel>& replayed) const
 {
+    const auto keyboardMouseDown = [&](InputEvent::Device device, int code, const auto& levels) {
+        if (!keyboardMouse.enabled || code < 0 || static_cast<std::size_t>(code) >= levels.size())
+            return false;
+        if (const ReplayedLevel* level = replayedLevelOf(replayed, device, code))
+            return level->down;
+        return levels[static_cast<std::size_t>(code)] != 0;
+    };
     return std::visit(
         [&](const auto& kind) -> bool {
             using Kind = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, KeyInput>) {
-                return keyboardMouse.enabled && kind.key >= 0 &&
-                       static_cast<std::size_t>(kind.key) < keyboardMouse.keys.size() &&
-                       keyboardMouse.keys[static_cast<std::size_t>(kind.key)] != 0;
+                return keyboardMouseDown(InputEvent::Device::Key, kind.key, keyboardMouse.keys);
             } else if constexpr (std::is_same_v<Kind, MouseButtonInput>) {
-                return keyboardMouse.enabled && kind.button < keyboardMouse.mouseButtons.size() &&
-                       keyboardMouse.mouseButtons[kind.button] != 0;
+                if (kind.button >= keyboardMouse.mouseButtons.size())
+                    return false;
+                return keyboardMouseDown(InputEvent::Device::MouseButton, static_cast<int>(kind.button),
+                                         keyboardMouse.mouseButtons);
             } else if constexpr (std::is_same_v<Kind, ControllerButtonInput>) {
                 return gamepad && kind.button < gamepad->buttons.size() && gamepad->buttons[kind.button];
             } else {
@@ -66,25 +94,71 @@ bool ControlsState::isDown(const ControlInput& input, const KeyboardMouseInput& 
         input);
 }
 
-void ControlsState::update(const KeyboardMouseInput& keyboardMouse, const std::optional<GamepadState>& gamepad)
+ControlsState::ActionLevels ControlsState::actionLevels(const KeyboardMouseInput& keyboardMouse,
+                                                        const std::optional<GamepadState>& gamepad,
+                                                        const std::vector<ReplayedLevel>& replayed) const
 {
-    std::array<bool, controlActionCount> down{};
+    ActionLevels down{};
     for (const auto& [input, action] : m_bindings) {
         const auto index = static_cast<std::size_t>(action);
-        if (index < down.size() && !down[index] && isDown(input, keyboardMouse, gamepad))
+        if (index < down.size() && !down[index] && isDown(input, keyboardMouse, gamepad, replayed))
             down[index] = true;
     }
+    return down;
+}
 
+void ControlsState::queueChanges(const ActionLevels& levels)
+{
+    for (std::size_t index = 0; index < controlActionCount; ++index) {
+        std::deque<bool>& changes = m_unshownChanges[index];
+        const bool queuedLevel = changes.empty() ? isPressedOrHeld(m_actionStates[index]) : changes.back();
+        if (levels[index] == queuedLevel)
+            continue;
+        changes.push_back(levels[index]);
+        // Dropped in pairs, so the first change left still changes the shown level.
+        if (changes.size() > unshownChangeLimit)
+            changes.erase(changes.begin(), changes.begin() + 2);
+    }
+}
+
+void ControlsState::update(const KeyboardMouseInput& keyboardMouse, const std::optional<GamepadState>& gamepad)
+{
+    static const std::vector<InputEvent> noEvents;
+    const std::vector<InputEvent>& events = keyboardMouse.events != nullptr ? *keyboardMouse.events : noEvents;
+
+    // Each code with events starts the frame where its first event found it; the events
+    // are then replayed in order, and every change of an action's level is kept.
+    std::vector<ReplayedLevel> replayed;
+    for (const InputEvent& event : events) {
+        if (replayedLevelOf(replayed, event.device, event.code) == nullptr)
+            replayed.push_back(ReplayedLevel{event.device, event.code, !event.pressed});
+    }
+    queueChanges(actionLevels(keyboardMouse, gamepad, replayed));
+    for (const InputEvent& event : events) {
+        replayedLevelOf(replayed, event.device, event.code)->down = event.pressed;
+        queueChanges(actionLevels(keyboardMouse, gamepad, replayed));
+    }
+
+    // One change shown a frame, so a press is never hidden behind a release that follows it.
     for (std::size_t index = 0; index < controlActionCount; ++index) {
         std::int32_t& state = m_actionStates[index];
-        const bool wasDown = state == ActionState::PressedThisFrame || state == ActionState::Held;
-        if (down[index] != wasDown)
-            state = down[index] ? ActionState::PressedThisFrame : ActionState::ReleasedThisFrame;
-        else if (state % 2 == 0)
+        std::deque<bool>& changes = m_unshownChanges[index];
+        if (!changes.empty()) {
+            state = changes.front() ? ActionState::PressedThisFrame : ActionState::ReleasedThisFrame;
+            changes.pop_front();
+        } else if (state % 2 == 0) {
             state += 1;
+        }
     }
 
     updateMove(gamepad);
+}
+
+void ControlsState::takePress(ControlAction action)
+{
+    std::int32_t& state = m_actionStates[static_cast<std::size_t>(action)];
+    if (state == ActionState::PressedThisFrame)
+        state = ActionState::Held;
 }
 
 void ControlsState::updateMove(const std::optional<GamepadState>& gamepad)
@@ -119,7 +193,11 @@ void ControlsState::updateMove(const std::optional<GamepadState>& gamepad)
 
 Core::SystemStatus updateControls(ControlsState* controls)
 {
-    if (controls != nullptr)
-        controls->update(globalKeyboardMouseInput(), readFirstGamepad());
+    if (controls == nullptr)
+        return Core::SystemStatus::Continue;
+    const std::vector<InputEvent> events = takeInputEvents();
+    KeyboardMouseInput input = globalKeyboardMouseInput();
+    input.events = &events;
+    controls->update(input, readFirstGamepad());
     return Core::SystemStatus::Continue;
 }

@@ -19,8 +19,19 @@ std::array<bool, keyCount> keyReleasesDeferred{};
 std::array<bool, mouseButtonCount> mouseButtonsPressedSinceFrameStart{};
 std::array<bool, mouseButtonCount> mouseButtonReleasesDeferred{};
 
+// What the controls have not taken yet. Bounded, for a program (or a test) that never takes it.
+std::vector<InputEvent> recordedEvents;
+constexpr std::size_t recordedEventLimit = 512;
+
+void keepEvent(InputEvent::Device device, std::size_t code, bool pressed)
+{
+    if (recordedEvents.size() >= recordedEventLimit)
+        recordedEvents.erase(recordedEvents.begin(), recordedEvents.begin() + recordedEventLimit / 2);
+    recordedEvents.push_back(InputEvent{device, static_cast<int>(code), pressed});
+}
+
 template<std::size_t Count>
-void recordEvent(int code, int action, std::array<unsigned char, Count>& down,
+void recordEvent(InputEvent::Device device, int code, int action, std::array<unsigned char, Count>& down,
                  std::array<bool, Count>& pressedSinceFrameStart, std::array<bool, Count>& releaseDeferred)
 {
     if (code < 0 || static_cast<std::size_t>(code) >= Count)
@@ -30,7 +41,9 @@ void recordEvent(int code, int action, std::array<unsigned char, Count>& down,
         down[index] = 1;
         pressedSinceFrameStart[index] = true;
         releaseDeferred[index] = false;
+        keepEvent(device, index, true);
     } else if (action == GLFW_RELEASE) {
+        keepEvent(device, index, false);
         if (pressedSinceFrameStart[index])
             releaseDeferred[index] = true;
         else
@@ -54,12 +67,20 @@ void applyDeferred(std::array<unsigned char, Count>& down, std::array<bool, Coun
 
 void recordKeyEvent(int key, int action)
 {
-    recordEvent(key, action, keysDown, keysPressedSinceFrameStart, keyReleasesDeferred);
+    recordEvent(InputEvent::Device::Key, key, action, keysDown, keysPressedSinceFrameStart, keyReleasesDeferred);
 }
 
 void recordMouseButtonEvent(int button, int action)
 {
-    recordEvent(button, action, mouseButtonsDown, mouseButtonsPressedSinceFrameStart, mouseButtonReleasesDeferred);
+    recordEvent(InputEvent::Device::MouseButton, button, action, mouseButtonsDown, mouseButtonsPressedSinceFrameStart,
+                mouseButtonReleasesDeferred);
+}
+
+std::vector<InputEvent> takeInputEvents()
+{
+    std::vector<InputEvent> taken;
+    taken.swap(recordedEvents);
+    return taken;
 }
 
 void applyDeferredReleases()
@@ -78,6 +99,7 @@ void resetInputState()
     keyReleasesDeferred.fill(false);
     mouseButtonsPressedSinceFrameStart.fill(false);
     mouseButtonReleasesDeferred.fill(false);
+    recordedEvents.clear();
     cursorX = 0.0;
     cursorY = 0.0;
     inputsEnabled = true;

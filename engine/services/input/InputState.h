@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 constexpr std::size_t keyCount = 349;         // GLFW key codes 0 to GLFW_KEY_LAST (348)
 constexpr std::size_t mouseButtonCount = 8;   // GLFW mouse buttons 0 to 7
@@ -27,6 +29,20 @@ extern bool inputsEnabled;
 // arrays are ignored; repeats change nothing.
 void recordKeyEvent(int key, int action);
 void recordMouseButtonEvent(int button, int action);
+
+// One press or release of a key or mouse button, as the window reported it.
+struct InputEvent {
+    enum class Device : std::uint8_t { Key, MouseButton };
+    Device device = Device::Key;
+    int code = 0;
+    bool pressed = false;
+};
+
+// The presses and releases recorded since the last call, oldest first; the record is
+// emptied. The action states are built from these, so that every press counts even when
+// it is released and pressed again before the next frame looks. Nobody taking them keeps
+// only the latest few hundred.
+std::vector<InputEvent> takeInputEvents();
 
 // Ends the releases that were held back for quick taps. Runs in the frame-start
 // step before the arrays are copied into their last-frame copies.

@@ -597,7 +597,7 @@ void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t
     }
     const NameComponent* nameA = m_nameLookup.find(a);
     const NameComponent* nameB = m_nameLookup.find(b);
-    if (nameA == nullptr || nameB == nullptr) {
+    if ((nameA == nullptr || nameB == nullptr) && !m_postUnnamedContacts) {
         return;
     }
     Message message;
@@ -606,8 +606,12 @@ void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t
     message.kind = 0;
     message.typeA = typeA;
     message.typeB = typeB;
-    message.nameA = nameA->name;
-    message.nameB = nameB->name;
+    if (nameA != nullptr) {
+        message.nameA = nameA->name;
+    }
+    if (nameB != nullptr) {
+        message.nameB = nameB->name;
+    }
     message.pendingA = true;
     message.pendingB = true;
     m_messageSystem->post(std::move(message));

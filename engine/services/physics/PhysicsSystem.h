@@ -57,6 +57,11 @@ public:
     // them (true) or tests every one in turn; both find the same pairs in the same order.
     bool m_broadPhase = true;
 
+    // The game reports a contact only when both entities have a name, which its rules
+    // match on. The editor build's rules match on the two ids alone and its stations have
+    // no name, so it turns this on and its pairs are posted with empty names.
+    bool m_postUnnamedContacts = false;
+
 private:
     // A body or obstacle of this step: its id, its body (null for an obstacle that is
     // no body), the collider component it was found by (obstacles), the collider the

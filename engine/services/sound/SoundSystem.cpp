@@ -56,26 +56,28 @@ bool SoundSystem::loadSounds(const std::string& path)
         file >> list;
         checkJsonDepth(list, path);
     } catch (const nlohmann::json::exception& error) {
-        // Syntax errors, and a number too large for a double (out_of_range 406).
-        std::cerr << "JSON parsing error: " << error.what() << std::endl;
+        // Syntax errors, and a number too large for a double (out_of_range 406). The
+        // library's message gives the place in the text but not the file.
+        std::cerr << "JSON parsing error: " << path << ": " << error.what() << std::endl;
         return false;
     } catch (const std::runtime_error& error) {
+        // Already names the file.
         std::cerr << "JSON parsing error: " << error.what() << std::endl;
         return false;
     }
     // A "sounds" that is neither a list nor an object holds no entries: as unusable as none.
     if (!list.is_object() || !list.contains("sounds") ||
         !(list["sounds"].is_array() || list["sounds"].is_object())) {
-        std::cerr << "JSON file does not contain a 'sounds' array." << std::endl;
+        std::cerr << "JSON file does not contain a 'sounds' array: " << path << std::endl;
         return false;
     }
     for (const auto& entry : list["sounds"]) {
-        loadSoundEntry(entry);
+        loadSoundEntry(entry, path);
     }
     return true;
 }
 
-void SoundSystem::loadSoundEntry(const nlohmann::json& entry)
+void SoundSystem::loadSoundEntry(const nlohmann::json& entry, const std::string& listPath)
 {
     if (!entry.is_object() || !entry.contains("name") || !entry.contains("filePath")) {
         return;
@@ -91,7 +93,8 @@ void SoundSystem::loadSoundEntry(const nlohmann::json& entry)
         }
     } catch (const nlohmann::json::type_error& error) {
         // One mistyped entry costs that sound only, not the whole start-up.
-        std::cerr << "Skipped sound entry " << describeJson(entry) << ": " << error.what() << std::endl;
+        std::cerr << "Skipped sound entry " << describeJson(entry) << " of " << listPath << ": " << error.what()
+                  << std::endl;
         return;
     }
 

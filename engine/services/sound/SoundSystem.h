@@ -50,7 +50,8 @@ public:
     const char* name() const override { return "Sound System"; }
 
     // Reads a sound list {"sounds": [{"name", "filePath", "loop"?}, ...]}. Problems go to
-    // standard error; the sounds that did load stay. False when the list itself is unusable.
+    // standard error, each naming the list's file; the sounds that did load stay. False
+    // when the list itself is unusable.
     bool loadSounds(const std::string& path);
     // An empty group plays the sound on the master group only.
     void playSound(const std::string& name, const std::string& group);
@@ -71,7 +72,7 @@ public:
     Platform::AudioDevice& audioDevice() { return m_audio; }
 
 private:
-    void loadSoundEntry(const nlohmann::json& entry);
+    void loadSoundEntry(const nlohmann::json& entry, const std::string& listPath);
     void warnOnce(std::set<std::string>& warned, const std::string& name, const char* what);
     void tellListener(const SoundRequest& request) const;
 

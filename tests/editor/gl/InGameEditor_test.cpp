@@ -10,17 +10,22 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "editor/EditorComposition.h"
 #include "editor/EditorInput.h"
 #include "editor/InGameEditor.h"
+#include "editor/ui/EditorWindows.h"
+#include "editor/ui/ImguiScopes.h"
 #include "editor/ui/ImguiSystem.h"
 #include "editor/ui/ToolbarWindows.h"
 #include "engine/core/TimeChannels.h"
@@ -60,6 +65,9 @@ public:
 
     Core::SystemStatus run(Core::Phase phase) override {
         const Core::SystemStatus status = m_editor->run(phase);
+        // Every run starts from the editor's first-use layout, whatever an earlier run of the
+        // program saved in its folder, and saves none.
+        if (phase == Core::Phases::Initialize && ImGui::GetCurrentContext() != nullptr) ImGui::GetIO().IniFilename = nullptr;
         if (phase == Core::Phases::Render && m_afterDraw) m_afterDraw();
         return status;
     }
@@ -85,7 +93,7 @@ protected:
         };
     }
     ~InGameEditor() override {
-        resetInputState();
+        Editor::resetInput();
         setTimeScale(0, 1.0);
     }
 
@@ -146,7 +154,10 @@ TEST_F(InGameEditor, ShownTheGameViewShowsTheOffScreenPictureZoomedByTheToolbarA
             editorModeShown = graphics->m_editorMode;
             const ImGuiWindow* view = ImGui::FindWindowByName("Game###GameRender");
             ASSERT_NE(view, nullptr);
-            imageCorner = view->ContentRegionRect.Min;
+            // The picture sits in the middle of the view, in the window's shape.
+            const ImRect content = view->ContentRegionRect;
+            imageCorner = ImVec2(std::floor(content.Min.x + (content.GetWidth() - static_cast<float>(graphics->m_renderTargetSize[0])) * 0.5f),
+                                 std::floor(content.Min.y + (content.GetHeight() - static_cast<float>(graphics->m_renderTargetSize[1])) * 0.5f));
             // The toolbar's edit mode, as its "S" checkbox sets it.
             auto* toolbar = dynamic_cast<ToolbarEditorWindow*>(editor->findWindow("Toolbar"));
             ASSERT_NE(toolbar, nullptr);
@@ -168,12 +179,14 @@ TEST_F(InGameEditor, ShownTheGameViewShowsTheOffScreenPictureZoomedByTheToolbarA
     EXPECT_EQ(editorModeShown, 1);
     ASSERT_GT(target.width, 100);
     ASSERT_GT(target.height, 100);
+    EXPECT_EQ(target.width, target.height) << "the square window's picture is square in the view too";
     EXPECT_GT(target.colours(), 100u);
-    // The game view shows the target pixel for pixel.
+    // The game view shows the target pixel for pixel, inside the window's border, which is
+    // drawn over the picture's outermost pixels.
     std::size_t compared = 0;
     std::size_t matching = 0;
-    for (int y = 0; y < target.height; y += 7) {
-        for (int x = 0; x < target.width; x += 7) {
+    for (int y = 3; y < target.height - 1; y += 7) {
+        for (int x = 3; x < target.width - 1; x += 7) {
             const int windowX = static_cast<int>(imageCorner.x) + x;
             const int windowY = static_cast<int>(imageCorner.y) + y;
             if (windowX >= shown.width || windowY >= shown.height) continue;
@@ -184,7 +197,7 @@ TEST_F(InGameEditor, ShownTheGameViewShowsTheOffScreenPictureZoomedByTheToolbarA
     ASSERT_GT(compared, 200u);
     EXPECT_GT(matching, compared * 95 / 100) << matching << " of " << compared;
 
-    // The target holds the whole scene the window held, only scaled to the view's size.
+    // The target holds the whole scene the window held, only scaled down.
     std::size_t sampled = 0;
     std::size_t alike = 0;
     for (int y = 3; y < target.height; y += 11) {
@@ -210,6 +223,33 @@ TEST_F(InGameEditor, ShownTheGameViewShowsTheOffScreenPictureZoomedByTheToolbarA
         }
     }
     EXPECT_GT(same, before.rgb.size() / 3 * 99 / 100) << "hidden, the editor leaves the game's picture as it was";
+}
+
+TEST_F(InGameEditor, TheChefsEntityWindowHasAHeaderForItsInventory) {
+    options.frameLimit = 6;
+    key(GLFW_KEY_F2, 3, 4);
+    std::shared_ptr<ArchetypeManager> archetypes;
+    options.afterStart = [&](Editor::EditorComposition& composition) {
+        setTimeScale(0, 0.0);
+        archetypes = composition.archetypes;
+    };
+    std::vector<std::string> headers;
+    afterDraw = [&](std::uint64_t current) {
+        if (current != 4) return;
+        // What the scene window's "Editor" button of the chef's object does.
+        editor->openPropertyWindow(typeid(std::shared_ptr<Core::EntityHandle>).hash_code(), "Player",
+                                   sceneObjectGetter(archetypes, "gameplayScene.json", "Player"));
+        EditorUi::setItemProbe([&headers](const EditorUi::ProbedItem& item) {
+            if (item.m_window.find("###Properties") != std::string::npos) headers.push_back(item.m_label);
+        });
+    };
+    ASSERT_EQ(run(), Editor::ExitStatus::success);
+    EditorUi::setItemProbe({});
+    const auto shown = [&headers](const std::string& type) {
+        return std::find(headers.begin(), headers.end(), type) != headers.end();
+    };
+    EXPECT_TRUE(shown("Editor::InventoryComponent")) << ::testing::PrintToString(headers);
+    EXPECT_TRUE(shown("PlayerComponent")) << ::testing::PrintToString(headers);
 }
 
 }  // namespace

@@ -1,20 +1,29 @@
 // The editor build run in-process on the test display for a set number of frames, from
 // its own folder in the build: what its window shows, its off-screen target, the
-// collision overlay's outlines and a debug key that loads the 100,000-entity scene.
+// collision overlay's outlines, a debug key that loads the 100,000-entity scene, keys
+// tapped faster than its frames, the chef picking food up at a station, and the one line
+// on standard error that names a malformed start-up file.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "editor/EditorComponents.h"
 #include "editor/EditorComposition.h"
 #include "editor/EditorInput.h"
+#include "editor/EditorRenderer.h"
 #include "engine/core/TimeChannels.h"
+#include "engine/core/Transform.h"
+#include "engine/data/ChildComponent.h"
 #include "engine/services/input/InputState.h"
 #include "game/PlayerComponent.h"
+#include "tests/support/LogCapture.h"
 #include "tests/editor/gl/EditorPictures.h"
 #include "tests/support/TempDirectory.h"
 
@@ -50,7 +59,7 @@ class EditorProgram : public ::testing::Test {
 protected:
     EditorProgram() : keepFolder(std::filesystem::current_path()) { options.workingFolder = editorFolder; }
     ~EditorProgram() override {
-        resetInputState();
+        Editor::resetInput();
         setTimeScale(0, 1.0);
     }
 
@@ -176,6 +185,109 @@ TEST_F(EditorProgram, KeyOneLoadsTheHundredThousandScene) {
     }
     // Segments strewn over the whole window cover a good part of it.
     EXPECT_GT(changed, before.rgb.size() / 3 / 4);
+}
+
+// The entity of a scene object ("scene=object").
+Core::EntityId objectEntity(Editor::EditorComposition& editor, const std::string& reference) {
+    const auto* handle = editor.archetypes->getSceneObject<std::shared_ptr<Core::EntityHandle>>(reference);
+    EXPECT_TRUE(handle && *handle && (*handle)->m_id) << reference;
+    return handle && *handle && (*handle)->m_id ? *(*handle)->m_id : 0;
+}
+
+TEST_F(EditorProgram, TheChefOnAStationPicksItsFoodUpWithTheSpaceBar) {
+    options.frameLimit = 6;
+    TestSupport::LogCapture log;
+    Core::EntityId chef = 0;
+    Core::EntityId prompt = 0;
+    bool promptShown = false;
+    std::vector<FoodType> carried;
+    std::size_t children = 0;
+    options.afterStart = [&](Editor::EditorComposition& editor) {
+        // The chef has walked onto the fish station, which, like every station of this
+        // build, has no name.
+        chef = objectEntity(editor, "gameplayScene.json=Player");
+        const Core::EntityId station = objectEntity(editor, "gameplayScene.json=FishStation");
+        EXPECT_FALSE(editor.entities->getTable<NameComponent>()->has(station));
+        editor.entities->getTable<Transform>()->getRef(chef).m_pos =
+            editor.entities->getTable<Transform>()->getRef(station).m_pos;
+        prompt = *editor.entities->getTable<ChildComponent>()->getRef(chef).m_entities.at(0)->m_id;
+    };
+    options.afterFrameStart = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
+        if (frame == 4) Editor::keyCallback(editor.graphics->m_window, GLFW_KEY_SPACE, 0, GLFW_PRESS, 0);
+        if (frame == 5) Editor::keyCallback(editor.graphics->m_window, GLFW_KEY_SPACE, 0, GLFW_RELEASE, 0);
+    };
+    options.afterFrame = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
+        if (frame == 3) promptShown = editor.entities->getTable<EditorGL::GraphicsComponent>()->getRef(prompt).m_enabled;
+        if (frame != 6) return;
+        carried = editor.entities->getTable<Editor::InventoryComponent>()->getRef(chef).inventory;
+        children = editor.entities->getTable<ChildComponent>()->getRef(chef).m_entities.size();
+    };
+    EXPECT_EQ(Editor::runEditor(options), Editor::ExitStatus::success);
+    EXPECT_TRUE(promptShown) << "touching a station shows the prompt";
+    EXPECT_EQ(carried, std::vector<FoodType>{FoodType::Fish});
+    EXPECT_EQ(children, 2u) << "the prompt and the fish's icon";
+    EXPECT_EQ(log.count("ONE FISH!"), 1u);
+}
+
+TEST_F(EditorProgram, EveryTapOfAKeyCountsAlsoWhenSeveralFallWithinOneFrame) {
+    options.frameLimit = 11;
+    std::vector<bool> loadedAfter(12, false);
+    // Each tap's press and release arrive between two frames, as in a slow frame; the
+    // last three taps arrive within one frame.
+    const auto tap = [](GLFWwindow* window, int key) {
+        Editor::keyCallback(window, key, 0, GLFW_PRESS, 0);
+        Editor::keyCallback(window, key, 0, GLFW_RELEASE, 0);
+    };
+    options.afterFrameStart = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
+        GLFWwindow* window = editor.graphics->m_window;
+        if (frame == 3) tap(window, GLFW_KEY_5);
+        if (frame == 5) tap(window, GLFW_KEY_U);
+        if (frame == 6) tap(window, GLFW_KEY_R);
+        if (frame == 7) {
+            tap(window, GLFW_KEY_U);
+            tap(window, GLFW_KEY_R);
+            tap(window, GLFW_KEY_U);
+        }
+    };
+    options.afterFrame = [&](Editor::EditorComposition& editor, std::uint64_t frame) {
+        const auto scene = editor.archetypes->findScene("Data/gameplayScene.json");
+        loadedAfter[frame] = scene && scene->m_loaded && !scene->m_objects.empty();
+    };
+    testing::internal::CaptureStdout();
+    const int status = Editor::runEditor(options);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, Editor::ExitStatus::success);
+    const auto count = [&console](const std::string& line) {
+        std::size_t found = 0;
+        for (std::size_t at = console.find(line); at != std::string::npos; at = console.find(line, at + 1)) ++found;
+        return found;
+    };
+    EXPECT_EQ(count("Loading Data/gameplayScene.json\n"), 1u);
+    EXPECT_EQ(count("Unloading Data/gameplayScene.json\n"), 3u);
+    EXPECT_EQ(count("Reloading Data/gameplayScene.json\n"), 2u);
+    // A key is down in the frame of its tap, or, while it is still busy with an earlier
+    // change, in the next frame it is free: U in 5, R in 6, then U, R, U in 7, 8 and 9.
+    EXPECT_EQ(loadedAfter, (std::vector<bool>{false, false, false, true, true, false, true, false, true, false, false,
+                                              false}));
+}
+
+TEST_F(EditorProgram, MalformedStartUpDataIsNamedInTheOneLineOnStandardError) {
+    TestSupport::TempDirectory folder;
+    std::filesystem::copy(editorFolder / "Data", folder.path() / "Data", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(std::filesystem::canonical(editorFolder / "Assets"),
+                                              folder.path() / "Assets");
+    std::filesystem::create_directory(folder.path() / "Log");
+    folder.write("Data/gameplayScene.json", "[{\"Name\": \"Player\", \"Archetype\": }]");
+    options.workingFolder = folder.path();
+    options.frameLimit = 2;
+
+    testing::internal::CaptureStderr();
+    const int status = Editor::runEditor(options);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, Editor::ExitStatus::error);
+    EXPECT_EQ(errors.rfind("QuorvelGameProject: Could not load Data/gameplayScene.json: ", 0), 0u) << errors;
+    EXPECT_NE(errors.find("parse_error"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // abort on such a frame otherwise).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -47,16 +48,24 @@ public:
     bool keyPressed(int key) const override { return m_pressed.count(key) != 0; }
     bool inputsEnabled() const override { return m_inputsEnabled; }
     void setEditorMode(bool on) override { m_modes.push_back(on); }
-    void resizeRenderTarget(int width, int height) override { m_resizes.push_back({width, height}); }
+    void resizeRenderTarget(int width, int height) override
+    {
+        m_resizes.push_back({width, height});
+        m_targetSize = {std::max(1, width), std::max(1, height)};
+    }
+    std::array<int, 2> renderTargetSize() const override { return m_targetSize; }
     ImTextureID renderTexture() const override { return reinterpret_cast<ImTextureID>(std::intptr_t{7}); }
     glm::vec2& worldScale() override { return m_worldScale; }
     glm::vec2& cameraOffset() override { return m_cameraOffset; }
-    std::array<int, 2> windowSize() const override { return {900, 900}; }
+    std::array<int, 2> windowSize() const override { return m_windowSize; }
 
     std::set<int> m_pressed;
     bool m_inputsEnabled = true;
     std::vector<bool> m_modes;
     std::vector<std::array<int, 2>> m_resizes;
+    // As large as the window until a game view sizes it.
+    std::array<int, 2> m_targetSize{900, 900};
+    std::array<int, 2> m_windowSize{900, 900};
     glm::vec2 m_worldScale{0.75f, 0.75f};
     glm::vec2 m_cameraOffset{0.0f, 0.0f};
 };

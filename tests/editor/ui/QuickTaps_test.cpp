@@ -1,5 +1,6 @@
 // Keys as the editor's library gets them: a key tapped between two of its frames must be
-// seen down for one frame, while slow presses and held keys pass straight through.
+// seen down for one frame, every change of a slow frame must be seen in a frame of its own
+// and in order, while slow presses and held keys pass straight through.
 #include "editor/ui/QuickTaps.h"
 
 #include <string>
@@ -48,7 +49,7 @@ TEST_F(QuickTapTest, SlowPressesRepeatsAndOtherKeysPassStraightThrough)
     EXPECT_EQ(seen, (std::vector<std::string>{"65+", "|", "65r", "65-", "66-", "|"}));
 }
 
-TEST_F(QuickTapTest, ATapPressedAgainBeforeItsHeldReleaseKeepsTheKeyDown)
+TEST_F(QuickTapTest, APressAgainBeforeTheLibrarySawTheReleaseIsAPressOfItsOwn)
 {
     key(GLFW_KEY_BACKSPACE, GLFW_PRESS);
     key(GLFW_KEY_BACKSPACE, GLFW_RELEASE);
@@ -56,10 +57,38 @@ TEST_F(QuickTapTest, ATapPressedAgainBeforeItsHeldReleaseKeepsTheKeyDown)
     key(GLFW_KEY_BACKSPACE, GLFW_PRESS);
     frame();
     frame();
-    EXPECT_EQ(seen, (std::vector<std::string>{"259+", "|", "259+", "|", "|"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"259+", "|", "259-", "|", "259+", "|"}));
     // Its own release, after a frame of its own, goes through at once.
     key(GLFW_KEY_BACKSPACE, GLFW_RELEASE);
     EXPECT_EQ(seen.back(), "259-");
+}
+
+TEST_F(QuickTapTest, EveryTapOfASlowFrameIsSeenInOrderOneChangePerFrame)
+{
+    // Three taps of one key and one of another, all between two frames.
+    for (int tap = 0; tap < 3; ++tap) {
+        key(GLFW_KEY_U, GLFW_PRESS);
+        key(GLFW_KEY_U, GLFW_RELEASE);
+    }
+    key(GLFW_KEY_R, GLFW_PRESS);
+    key(GLFW_KEY_R, GLFW_RELEASE);
+    for (int index = 0; index < 6; ++index) {
+        frame();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"85+", "82+", "|", "85-", "82-", "|", "85+", "|", "85-", "|", "85+",
+                                              "|", "85-", "|"}));
+}
+
+TEST_F(QuickTapTest, AReleaseAndPressWithinOneFrameOfAHeldKeyIsSeenUpThenDown)
+{
+    key(GLFW_KEY_SPACE, GLFW_PRESS);
+    frame();
+    frame();
+    key(GLFW_KEY_SPACE, GLFW_RELEASE);
+    key(GLFW_KEY_SPACE, GLFW_PRESS);
+    frame();
+    frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"32+", "|", "|", "32-", "|", "32+", "|"}));
 }
 
 }  // namespace

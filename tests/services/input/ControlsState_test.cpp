@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <GLFW/glfw3.h>
+
 #include <initializer_list>
 #include <vector>
+
+#include "engine/services/input/InputManager.h"
+#include "engine/services/input/InputState.h"
 
 namespace {
 
@@ -176,6 +181,114 @@ TEST(UpdateControls, ReadsTheGlobalInputState)
     updateControls(&controls);
     EXPECT_EQ(controls.state(ControlAction::Ok), ActionState::ReleasedThisFrame);
     resetInputState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presses and releases that arrive within one frame, as the game runs them: the input
+// manager's frame start, the window's poll delivering the events, then the controls.
+
+struct Tap {
+    int code;
+    bool press;
+    bool mouse = false;
+};
+
+Tap press(int key) { return Tap{key, true}; }
+Tap release(int key) { return Tap{key, false}; }
+Tap click(int button) { return Tap{button, true, true}; }
+Tap unclick(int button) { return Tap{button, false, true}; }
+
+struct EventOrderCase {
+    const char* name;
+    std::vector<std::vector<Tap>> frames;  // each frame's events, in order
+    std::vector<std::int32_t> expected;    // "Ok" after each frame
+    bool enabled = true;
+};
+
+class EventOrders : public testing::TestWithParam<EventOrderCase> {
+protected:
+    void SetUp() override { resetInputState(); }
+    void TearDown() override { resetInputState(); }
+};
+
+TEST_P(EventOrders, EveryPressCountsInOrder)
+{
+    const EventOrderCase& c = GetParam();
+    ASSERT_EQ(c.frames.size(), c.expected.size());
+    inputsEnabled = c.enabled;
+    ControlsState controls(defaultBindings());
+    for (std::size_t index = 0; index < c.frames.size(); ++index) {
+        inputFrameStart({});
+        for (const Tap& tap : c.frames[index]) {
+            const int action = tap.press ? GLFW_PRESS : GLFW_RELEASE;
+            if (tap.mouse)
+                recordMouseButtonEvent(tap.code, action);
+            else
+                recordKeyEvent(tap.code, action);
+        }
+        updateControls(&controls);
+        EXPECT_EQ(controls.state(ControlAction::Ok), c.expected[index]) << "frame " << index;
+    }
+}
+
+constexpr int space = keySpace;
+constexpr int leftButton = 0;
+
+INSTANTIATE_TEST_SUITE_P(
+    WithinOneFrame, EventOrders,
+    testing::Values(
+        EventOrderCase{"PressThenHold", {{press(space)}, {}, {}}, {2, 3, 3}},
+        EventOrderCase{"PressAndRelease", {{press(space), release(space)}, {}, {}}, {2, 0, 1}},
+        // A quick second press of a key that was just pressed: the release shows, then the press.
+        EventOrderCase{"ReleasePressRelease",
+                       {{press(space)}, {release(space), press(space), release(space)}, {}, {}, {}},
+                       {2, 0, 2, 0, 1}},
+        EventOrderCase{"HeldKeyReleasedAndPressedAgain",
+                       {{press(space)}, {}, {release(space), press(space)}, {}, {}},
+                       {2, 3, 0, 2, 3}},
+        EventOrderCase{"PressReleasePress", {{press(space), release(space), press(space)}, {}, {}, {}}, {2, 0, 2, 3}},
+        EventOrderCase{"TwoTaps",
+                       {{press(space), release(space), press(space), release(space)}, {}, {}, {}, {}},
+                       {2, 0, 2, 0, 1}},
+        // A press of one input of the action while another holds it down is no new press.
+        EventOrderCase{"SecondInputTappedWhileTheFirstHolds",
+                       {{click(leftButton)}, {press(space), release(space)}, {}, {unclick(leftButton)}},
+                       {2, 3, 3, 0}},
+        EventOrderCase{"OtherKeysChangeNothing", {{press(keyW), release(keyW)}, {}}, {1, 1}},
+        EventOrderCase{"IgnoredWhileKeyboardAndMouseAreOff",
+                       {{press(space), release(space), click(leftButton)}, {}},
+                       {1, 1},
+                       false},
+        // A flood of taps within one frame shows at most four of them, not a frame each.
+        EventOrderCase{"FloodOfTaps",
+                       {{press(space), release(space), press(space), release(space), press(space), release(space),
+                         press(space), release(space), press(space), release(space), press(space), release(space)},
+                        {}, {}, {}, {}, {}, {}, {}, {}},
+                       {2, 0, 2, 0, 2, 0, 2, 0, 1}}),
+    [](const testing::TestParamInfo<EventOrderCase>& info) { return info.param.name; });
+
+// A menu button that acts on a press takes it: for the rest of the frame the action reads as
+// held, and the press is not seen again in a later frame either.
+TEST(TakePress, LeavesTheActionHeldUntilItIsReleased)
+{
+    std::array<unsigned char, keyCount> keys{};
+    std::array<unsigned char, mouseButtonCount> mouse{};
+    ControlsState controls(defaultBindings());
+    controls.update(KeyboardMouseInput{keys, mouse, true}, std::nullopt);
+    controls.takePress(ControlAction::Ok);
+    EXPECT_EQ(controls.state(ControlAction::Ok), ActionState::Up) << "nothing pressed, nothing taken";
+
+    keys[keySpace] = 1;
+    controls.update(KeyboardMouseInput{keys, mouse, true}, std::nullopt);
+    ASSERT_EQ(controls.state(ControlAction::Ok), ActionState::PressedThisFrame);
+    controls.takePress(ControlAction::Ok);
+    EXPECT_EQ(controls.state(ControlAction::Ok), ActionState::Held);
+    EXPECT_EQ(controls.state(ControlAction::Back), ActionState::Up);
+    controls.update(KeyboardMouseInput{keys, mouse, true}, std::nullopt);
+    EXPECT_EQ(controls.state(ControlAction::Ok), ActionState::Held);
+    keys[keySpace] = 0;
+    controls.update(KeyboardMouseInput{keys, mouse, true}, std::nullopt);
+    EXPECT_EQ(controls.state(ControlAction::Ok), ActionState::ReleasedThisFrame);
 }
 
 }  // namespace

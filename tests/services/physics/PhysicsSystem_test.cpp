@@ -442,6 +442,34 @@ TEST_F(PhysicsSystemTest, ContactsOfUnnamedEntitiesAreDropped)
     EXPECT_EQ(colliders->contacts().size(), 1u);
 }
 
+TEST_F(PhysicsSystemTest, PostingUnnamedContactsReportsEveryPairWithTheNamesItHas)
+{
+    physics->m_postUnnamedContacts = true;
+    // A body pushed by an obstacle, neither named; a named player on an unnamed station.
+    const Core::EntityId ball = addBody({{-0.3f, 0}, {1, 0}, ArenaBody, 0.2f, 1.0f});
+    const Core::EntityId counter = addRect({0, 0}, {0.3f, 1}, false);
+    const Core::EntityId player = addBody({{1.5f, 0}, {0, 0}, ArenaBody, 0.2f, 0, 1, true, "Player"});
+    const Core::EntityId station = addRect({1.8f, 0}, {0.5f, 0.5f}, true);
+    runFrame();
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    const Message& push = messages->m_messages[0];
+    EXPECT_EQ(push.entityA, ball);
+    EXPECT_EQ(push.entityB, counter);
+    EXPECT_EQ(push.nameA, "");
+    EXPECT_EQ(push.nameB, "");
+
+    // The collider system's contact is posted on the next frame; the pushed ball's is
+    // withdrawn, as it was pushed apart.
+    runFrame();
+    ASSERT_EQ(messages->m_messages.size(), 1u);
+    const Message& touch = messages->m_messages[0];
+    EXPECT_EQ(touch.entityA, player);
+    EXPECT_EQ(touch.entityB, station);
+    EXPECT_EQ(touch.nameA, "Player");
+    EXPECT_EQ(touch.nameB, "");
+    EXPECT_TRUE(touch.pendingA && touch.pendingB);
+}
+
 TEST_F(PhysicsSystemTest, StandsStillWhileTheGameClockDoes)
 {
     const Core::EntityId player = addBody({{0, 0}, {1, 1}, ArenaBody, 0.2f, 0, 1, true, "Player"});

@@ -147,15 +147,15 @@ TEST_F(SoundSystemTest, UnusableListsAreReportedAndLoadNothing)
         std::string(300000, ']') + "}]}";
     const Case cases[] = {
         {"number too large for a double", R"({"sounds": [{"name": "beep", "filePath": "short.wav", "loop": 1e309}]})",
-         "JSON parsing error: [json.exception.out_of_range.406]"},
+         "JSON parsing error: Data/case.json: [json.exception.out_of_range.406]"},
         {"nested too deep", deepEntry.c_str(),
          "JSON parsing error: Data/case.json: JSON data is nested deeper than 256 levels\n"},
         {"missing file", nullptr, "Failed to open JSON file: Data/none.json\n"},
-        {"syntax error", R"({"sounds": [)", "JSON parsing error: "},
+        {"syntax error", R"({"sounds": [)", "JSON parsing error: Data/case.json: [json.exception.parse_error.101]"},
         {"not an object", R"([{"name": "beep", "filePath": "short.wav"}])",
-         "JSON file does not contain a 'sounds' array.\n"},
-        {"no sounds key", R"({"sound": []})", "JSON file does not contain a 'sounds' array.\n"},
-        {"sounds is a number", R"({"sounds": 3})", "JSON file does not contain a 'sounds' array.\n"},
+         "JSON file does not contain a 'sounds' array: Data/case.json\n"},
+        {"no sounds key", R"({"sound": []})", "JSON file does not contain a 'sounds' array: Data/case.json\n"},
+        {"sounds is a number", R"({"sounds": 3})", "JSON file does not contain a 'sounds' array: Data/case.json\n"},
     };
     for (const Case& entry : cases) {
         const std::string path = entry.json ? "Data/case.json" : "Data/none.json";
@@ -188,6 +188,7 @@ TEST_F(SoundSystemTest, WronglyTypedEntryIsSkippedWithAnErrorAndTheRestLoad)
     ASSERT_EQ(errors.size(), 5u);
     for (const std::string& line : errors) {
         EXPECT_EQ(line.rfind("Skipped sound entry ", 0), 0u) << line.substr(0, 200);
+        EXPECT_NE(line.find(" of Data/sounds.json: "), std::string::npos) << line.substr(0, 200);
         EXPECT_NE(line.find("type_error"), std::string::npos) << line.substr(0, 200);
         // The entry is shown in short, however large it is.
         EXPECT_LT(line.size(), 300u) << line.substr(0, 200);

@@ -1,0 +1,52 @@
+#include "engine/core/WorkerThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Every part runs exactly once per call, with or without helpers, call after call.
+TEST(WorkerThreadsTest, RunsEveryPartOnceAndReturnsWhenAllAreDone)
+{
+    for (const std::size_t helpers : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+        SCOPED_TRACE(helpers);
+        Core::WorkerThreads threads(helpers);
+        EXPECT_LE(threads.helpers(), helpers);
+        for (const std::size_t parts : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{500}}) {
+            std::vector<std::atomic<int>> runs(parts);
+            threads.run(parts, [&](std::size_t part) { ++runs[part]; });
+            for (std::size_t part = 0; part < parts; ++part) {
+                EXPECT_EQ(runs[part].load(), 1) << "part " << part << " of " << parts;
+            }
+        }
+    }
+}
+
+// A failing part does not stop the others; its exception comes out of run() once they are
+// done, and the threads serve the next call.
+TEST(WorkerThreadsTest, AFailingPartIsRethrownAfterTheOthersFinish)
+{
+    Core::WorkerThreads threads(3);
+    std::atomic<int> finished{0};
+    try {
+        threads.run(64, [&](std::size_t part) {
+            if (part == 5) {
+                throw std::runtime_error("part 5 failed");
+            }
+            ++finished;
+        });
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "part 5 failed");
+    }
+    EXPECT_EQ(finished.load(), 63);
+
+    std::atomic<int> again{0};
+    threads.run(10, [&](std::size_t) { ++again; });
+    EXPECT_EQ(again.load(), 10);
+}
+
+} // namespace
