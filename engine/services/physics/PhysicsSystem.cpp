@@ -22,6 +22,24 @@ std::shared_ptr<Core::ComponentContainer<T>> findContainer(const Core::EntityMan
     return std::static_pointer_cast<Core::ComponentContainer<T>>(manager.findTable(Core::typeHashOf<T>()));
 }
 
+// A search's lists hold a few entries: sorting them in place beats the call of a general sort.
+void sortAscending(std::vector<std::uint32_t>& list)
+{
+    constexpr std::size_t shortList = 16;
+    if (list.size() > shortList) {
+        std::sort(list.begin(), list.end());
+        return;
+    }
+    for (std::size_t at = 1; at < list.size(); ++at) {
+        const std::uint32_t value = list[at];
+        std::size_t to = at;
+        for (; to > 0 && list[to - 1] > value; --to) {
+            list[to] = list[to - 1];
+        }
+        list[to] = value;
+    }
+}
+
 } // namespace
 
 PhysicsSystem::PhysicsSystem(std::shared_ptr<Core::EntityManager> manager,
@@ -74,6 +92,7 @@ void PhysicsSystem::Update(float dt)
 void PhysicsSystem::gatherWorld()
 {
     m_bodies.clear();
+    m_bodyStates.clear();
     m_obstacles.clear();
     const Core::ComponentLookup<Transform> transforms(&table<Transform>());
     ColliderSystem& colliders = *m_colliderSystem;
@@ -102,6 +121,8 @@ void PhysicsSystem::gatherWorld()
                 entry->body = static_cast<std::uint32_t>(m_bodies.size());
             }
             m_bodies.push_back({id, &body, nullptr, shape, transform, shape ? shapeOf(*shape) : ColliderShape()});
+            m_bodyStates.push_back({id, static_cast<std::int32_t>(body.type), shape != nullptr && shape->enable,
+                                    shape != nullptr && shape->mobile});
         }
         return false;
     });
@@ -285,11 +306,11 @@ template<class Touch>
 void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::optional<std::uint32_t> selfEntry,
                                Touch&& touch)
 {
-    // The entries that overlap the body on the shape and position the grid keeps, in
-    // ascending index as the walk over every entry would go, before touch reaches into the
-    // components. A contact may move the body and the other: the rest of the walk looks
-    // again from where they stand now, among the same cells' entries unless the body
-    // changed cells or some entry was filed again.
+    // The entries of the cells the body's box covers, in ascending index as the walk over
+    // every entry would go, each tested where the body stands when the walk reaches it; the
+    // shape and position the grid keeps are tested before touch reaches into the
+    // components. A contact may move the body and the other: when the body changed cells
+    // or some entry was filed again, the rest of the walk takes the entries anew.
     const auto cellsNow = [&]() -> std::optional<BodyGrid::Cells> {
         const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
         return box ? std::optional<BodyGrid::Cells>(grid.cellsOf(*box)) : std::nullopt;
@@ -300,34 +321,14 @@ void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::op
         const BodyGrid::Entry& other = grid.entry(index);
         return shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position);
     };
-    const auto sortTouching = [this]() {
-        if (m_touching.size() > 1) {
-            std::sort(m_touching.begin(), m_touching.end());
-        }
-    };
-    // The candidates from index `from` on, and those of them the body overlaps.
+    // The candidates from index `from` on, in no order.
     const auto gather = [&](const BodyGrid::Cells& cells, std::uint32_t from) {
         m_candidates.clear();
-        m_touching.clear();
         grid.forEachCandidate(cells, [&](std::uint32_t index) {
-            if (index < from || index == own) {
-                return;
-            }
-            m_candidates.push_back(index);
-            if (overlaps(index)) {
-                m_touching.push_back(index);
+            if (index >= from && index != own) {
+                m_candidates.push_back(index);
             }
         });
-        sortTouching();
-    };
-    const auto keepTouching = [&](std::uint32_t from) {
-        m_touching.clear();
-        for (const std::uint32_t index : m_candidates) {
-            if (index >= from && overlaps(index)) {
-                m_touching.push_back(index);
-            }
-        }
-        sortTouching();
     };
     std::optional<BodyGrid::Cells> cells = cellsNow();
     if (!cells) {
@@ -335,23 +336,41 @@ void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::op
     }
     gather(*cells, 0);
     std::uint64_t filing = grid.changes();
-    for (std::size_t at = 0; at < m_touching.size(); ++at) {
-        const std::uint32_t index = m_touching[at];
-        if (!touch(index)) {
-            continue;
-        }
-        const std::optional<BodyGrid::Cells> now = cellsNow();
-        if (grid.changes() != filing || now != cells) {
-            cells = now;
-            filing = grid.changes();
-            if (!cells) {
-                return;
+    for (;;) {
+        // Until its first contact the body stands still, so the walk begins at the least
+        // index it overlaps; most searches overlap nothing and need no order at all.
+        std::uint32_t first = noEntry;
+        for (const std::uint32_t index : m_candidates) {
+            if (index < first && overlaps(index)) {
+                first = index;
             }
-            gather(*cells, index + 1);
-        } else {
-            keepTouching(index + 1);
         }
-        at = static_cast<std::size_t>(-1);
+        if (first == noEntry) {
+            return;
+        }
+        sortAscending(m_candidates);
+        bool gatheredAgain = false;
+        for (auto at = std::lower_bound(m_candidates.begin(), m_candidates.end(), first);
+             at != m_candidates.end(); ++at) {
+            const std::uint32_t index = *at;
+            if (!overlaps(index) || !touch(index)) {
+                continue;
+            }
+            std::optional<BodyGrid::Cells> now = cellsNow();
+            if (grid.changes() != filing || now != cells) {
+                cells = now;
+                filing = grid.changes();
+                if (!cells) {
+                    return;
+                }
+                gather(*cells, index + 1);
+                gatheredAgain = true;
+                break;
+            }
+        }
+        if (!gatheredAgain) {
+            return;
+        }
     }
 }
 
@@ -364,15 +383,47 @@ void PhysicsSystem::testBodies(Placed& self)
         }
         return;
     }
-    searchGrid(m_grid.grid, self, m_filed[self.id].body, [&](std::uint32_t index) {
-        const Placed& other = m_bodies[index];
-        const glm::vec2 otherWas = other.transform->m_pos;
-        if (!touchBody(self, form, other)) {
-            return false;
-        }
-        refileIfMoved(other, otherWas);
-        return true;
-    });
+    const std::uint32_t selfIndex = m_filed[self.id].body;
+    searchGrid(m_grid.grid, self, selfIndex,
+               [&](std::uint32_t index) { return touchFiledBody(self, selfIndex, index); });
+}
+
+bool PhysicsSystem::touchFiledBody(Placed& self, std::uint32_t selfIndex, std::uint32_t index)
+{
+    // touchBody, with the other's shape and position taken from its grid entry, which the
+    // step keeps exact for every body but the one searching, and its flags and type from
+    // its record. Its components are reached only for a contact that needs them.
+    Collider& collider = *self.shape;
+    BodyState& other = m_bodyStates[index];
+    const BodyGrid::Entry& filed = m_grid.grid.entry(index);
+    glm::vec2& position = self.transform->m_pos;
+    if (!collider.enable || !other.enable || !shapesOverlap(self.form, filed.shape, position, filed.position)) {
+        return false;
+    }
+    const std::int32_t type = self.body->type;
+    // The most common contact, two mobile circles of one kind, only pushes the searching
+    // body away (resolveContact's first case).
+    using Form = ColliderShape::Form;
+    if (self.form.form == Form::Circle && filed.shape.form == Form::Circle && collider.mobile && other.mobile &&
+        type == other.type) {
+        position = ColliderSystem::pushedAway(self.form.radius, position, filed.position);
+    } else {
+        const Placed& placed = m_bodies[index];
+        const glm::vec2 otherWas = placed.transform->m_pos;
+        resolveContact(self, placed);
+        refileIfMoved(placed, otherWas);
+    }
+    reportContact(self.id, other.id, type, other.type);
+    // A projectile does its harm once: the first body it meets disarms it.
+    if (type == Projectile) {
+        collider.enable = false;
+        m_bodyStates[selfIndex].enable = false;
+    }
+    if (other.type == Projectile) {
+        m_bodies[index].shape->enable = false;
+        other.enable = false;
+    }
+    return true;
 }
 
 bool PhysicsSystem::touchBody(Placed& self, const ColliderShape& form, const Placed& other)

@@ -75,6 +75,15 @@ private:
         // shape's form and size, taken once per step.
         ColliderShape form;
     };
+    // What a search reads of another body, kept apart from its components so that meeting
+    // one reads a small record; `enable` follows its collider's, which within a step only
+    // the step's own contacts change.
+    struct BodyState {
+        Core::EntityId id;
+        std::int32_t type;
+        bool enable;
+        bool mobile;
+    };
     // A grid with the ids it was built for and the gatherings it has been kept through.
     struct FiledGrid {
         BodyGrid grid;
@@ -99,6 +108,9 @@ private:
     template<class Touch>
     void searchGrid(const BodyGrid& grid, const Placed& self, std::optional<std::uint32_t> selfEntry, Touch&& touch);
     bool touchBody(Placed& self, const ColliderShape& form, const Placed& other);
+    // touchBody on the body filed at `index` in the body grid, reading its record and its
+    // grid entry, and its components only when the contact needs them.
+    bool touchFiledBody(Placed& self, std::uint32_t selfIndex, std::uint32_t index);
     bool touchObstacle(Placed& self, const ColliderShape& form, const Placed& obstacle);
     void resolveContact(const Placed& a, const Placed& b);
     // Builds the grid over the gathered entries, or keeps it when they are the ones it holds.
@@ -126,6 +138,8 @@ private:
     // a removed projectile changes the containers during a step, and the lists are
     // gathered again after it.
     std::vector<Placed> m_bodies;
+    // m_bodies' records, index for index.
+    std::vector<BodyState> m_bodyStates;
     // The obstacles a body may be pushed by: the rectangle colliders, then the circle
     // colliders, that are neither a body's nor a trigger (flags no step changes) and
     // have a shape. An entity with both is there twice.
@@ -134,9 +148,8 @@ private:
     FiledGrid m_grid;
     FiledGrid m_obstacleGrid;
     std::vector<Filed> m_filed;
+    // A search's entries.
     std::vector<std::uint32_t> m_candidates;
-    // Those of m_candidates the body overlaps, ascending.
-    std::vector<std::uint32_t> m_touching;
     // Buffers kept from step to step.
     std::vector<Core::EntityId> m_order;
     std::vector<BodyGrid::Entry> m_entries;
