@@ -630,22 +630,19 @@ void PhysicsSystem::markPartners(Core::EntityId entity)
 
 void PhysicsSystem::reportContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB)
 {
+    // Most contacts go on from step to step: their pair is queued already and the queue
+    // would keep the queued message, so none is made.
     if (queuedAtStart(a, b)) {
         return;
     }
     if (!m_burst) {
-        m_burst.emplace(*m_messageSystem);
+        m_burst.emplace(*m_messageSystem, MessageSystem::PostBurst::NoQueuedPairs{});
     }
     postContact(a, b, typeA, typeB);
 }
 
 void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB)
 {
-    // Most contacts go on from step to step: their pair is queued already and the queue
-    // would keep the queued message, so none is made.
-    if (queuedAtStart(a, b)) {
-        return;
-    }
     const NameComponent* nameA = m_nameLookup.find(a);
     const NameComponent* nameB = m_nameLookup.find(b);
     if ((nameA == nullptr || nameB == nullptr) && !m_postUnnamedContacts) {

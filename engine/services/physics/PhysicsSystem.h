@@ -124,7 +124,8 @@ private:
     bool queuedAtStart(Core::EntityId a, Core::EntityId b);
     // Marks the partners of the entity, so that asking about its pairs is one look.
     void markPartners(Core::EntityId entity);
-    // Posts the contact unless its pair was queued when the step began.
+    // Posts the contact unless its pair was queued when the step began or has been posted
+    // by the step already.
     void reportContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB);
     void postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB);
     void postColliderContacts();
@@ -163,8 +164,9 @@ private:
     std::vector<std::uint32_t> m_marks;
     std::uint32_t m_markStamp = 0;
     std::optional<Core::EntityId> m_markedEntity;
-    // Open from the step's first post that may add a message to its end: opening it costs
-    // a pass over the queue, which a step that only meets queued pairs need not pay.
+    // Open from the step's first post that may add a message to its end. The step looks up
+    // the pairs queued at its start itself (queuedAtStart), so the burst holds only the
+    // pairs the step posts.
     std::optional<MessageSystem::PostBurst> m_burst;
     // The names of this step, bound at its start; null when there is no such container.
     std::shared_ptr<Core::ComponentContainer<NameComponent>> m_names;
