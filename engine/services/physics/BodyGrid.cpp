@@ -12,12 +12,6 @@ namespace {
 constexpr int widestFiledBox = 8;
 constexpr std::size_t mostCellsPerAxis = 1024;
 
-bool finite(const BodyGrid::Box& box)
-{
-    return std::isfinite(box.low.x) && std::isfinite(box.low.y) && std::isfinite(box.high.x) &&
-           std::isfinite(box.high.y);
-}
-
 } // namespace
 
 void BodyGrid::build(std::vector<Entry>& entries)
@@ -90,34 +84,6 @@ void BodyGrid::move(std::uint32_t index, glm::vec2 position)
     }
     unfile(index);
     file(entry, filing, range);
-}
-
-BodyGrid::Cells BodyGrid::cellsOf(const Box& box) const
-{
-    Cells cells;
-    if (!finite(box) || m_cells.empty()) {
-        cells.all = true;
-        return cells;
-    }
-    const CellRange range = rangeOf(box);
-    cells.x0 = range.x0;
-    cells.y0 = range.y0;
-    cells.x1 = range.x1;
-    cells.y1 = range.y1;
-    return cells;
-}
-
-BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const
-{
-    // Clamped into the grid: a box beyond an edge shares the edge cells with every box
-    // beyond that edge, so no overlap is lost. Any mapping that never decreases along an
-    // axis keeps every overlap, since filing and search use the same one.
-    // Truncation is the floor here: the value is clamped to be at least 0.
-    // Boxes reach here finite, so min and max clamp as std::clamp would, without branches.
-    const auto cellOf = [](float at, float highest) { return static_cast<int>(std::min(std::max(at, 0.0f), highest)); };
-    const auto column = [&](float x) { return cellOf((x - m_origin.x) * m_cellsPerUnit, m_lastColumn); };
-    const auto row = [&](float y) { return cellOf((y - m_origin.y) * m_cellsPerUnit, m_lastRow); };
-    return CellRange{column(box.low.x), row(box.low.y), column(box.high.x), row(box.high.y)};
 }
 
 BodyGrid::Filing BodyGrid::filingOf(const std::optional<Box>& box, CellRange& range) const

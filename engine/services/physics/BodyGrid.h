@@ -10,6 +10,7 @@
 // an entry over several of its cells from the first of them only.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +85,21 @@ public:
         }
         bool operator!=(const Cells& other) const { return !(*this == other); }
     };
-    Cells cellsOf(const Box& box) const;
+    // Inline, as is what it calls: every search and every move takes one.
+    Cells cellsOf(const Box& box) const
+    {
+        Cells cells;
+        if (!finite(box) || m_cells.empty()) {
+            cells.all = true;
+            return cells;
+        }
+        const CellRange range = rangeOf(box);
+        cells.x0 = range.x0;
+        cells.y0 = range.y0;
+        cells.x1 = range.x1;
+        cells.y1 = range.y1;
+        return cells;
+    }
     // Calls visit(index) for every entry whose box may touch a box of these cells, each
     // once, in no particular order. Inline: it runs for every body of every step.
     template<class Visit>
@@ -142,7 +157,28 @@ private:
     };
     enum class Filing : std::uint8_t { None, Cells, Everywhere };
 
-    CellRange rangeOf(const Box& box) const;
+    static bool finite(const Box& box)
+    {
+        // x - x is 0 for every finite x and NaN for an infinity or a NaN: one test for all four.
+        return (box.low.x - box.low.x) + (box.low.y - box.low.y) + (box.high.x - box.high.x) +
+                   (box.high.y - box.high.y) ==
+               0.0f;
+    }
+    CellRange rangeOf(const Box& box) const
+    {
+        // Clamped into the grid: a box beyond an edge shares the edge cells with every box
+        // beyond that edge, so no overlap is lost. Any mapping that never decreases along an
+        // axis keeps every overlap, since filing and search use the same one.
+        // Truncation is the floor here: the value is clamped to be at least 0.
+        // Boxes reach here finite, so min and max clamp as std::clamp would, without branches.
+        const glm::vec2 low = (box.low - m_origin) * m_cellsPerUnit;
+        const glm::vec2 high = (box.high - m_origin) * m_cellsPerUnit;
+        const auto cellOf = [](float at, float highest) {
+            return static_cast<int>(std::min(std::max(at, 0.0f), highest));
+        };
+        return CellRange{cellOf(low.x, m_lastColumn), cellOf(low.y, m_lastRow), cellOf(high.x, m_lastColumn),
+                         cellOf(high.y, m_lastRow)};
+    }
     Filing filingOf(const std::optional<Box>& box, CellRange& range) const;
     void file(const Entry& entry, Filing filing, const CellRange& range);
     void unfile(std::uint32_t index);

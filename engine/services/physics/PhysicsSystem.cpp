@@ -126,35 +126,37 @@ void PhysicsSystem::gatherWorld()
         }
         return false;
     });
-    // Obstacles that testObstacles would pass over whatever happens in the step are left out.
-    const auto canPush = [](const Collider& own, const Collider* shape) {
-        return !own.physics && !own.noResolve && shape != nullptr;
-    };
+    // Obstacles that testObstacles would pass over whatever happens in the step are left out:
+    // a body's collider, or a trigger (flags no step changes), or a collider without a shape.
+    const auto canPush = [](const Collider& own) { return !own.physics && !own.noResolve; };
     const auto bodyOf = [&](const Filed* entry) {
         return entry != nullptr && entry->body != noEntry ? m_bodies[entry->body].body : nullptr;
     };
     colliders.table<ColliderRect>().each([&](Core::EntityId id, ColliderRect& rectangle) {
-        if (Transform* transform = transforms.find(id)) {
-            Collider* shape = colliderOf(id);
-            if (canPush(rectangle, shape)) {
-                Filed* entry = filed(id);
-                if (entry != nullptr) {
-                    entry->rectangle = static_cast<std::uint32_t>(m_obstacles.size());
-                }
-                m_obstacles.push_back({id, bodyOf(entry), &rectangle, shape, transform, shapeOf(*shape)});
+        if (!canPush(rectangle)) {
+            return false;
+        }
+        Transform* transform = transforms.find(id);
+        Collider* shape = colliderOf(id);
+        if (transform != nullptr && shape != nullptr) {
+            Filed* entry = filed(id);
+            if (entry != nullptr) {
+                entry->rectangle = static_cast<std::uint32_t>(m_obstacles.size());
             }
+            m_obstacles.push_back({id, bodyOf(entry), &rectangle, shape, transform, shapeOf(*shape)});
         }
         return false;
     });
     colliders.table<ColliderCircle>().each([&](Core::EntityId id, ColliderCircle& circle) {
+        if (!canPush(circle)) {
+            return false;
+        }
         if (Transform* transform = transforms.find(id)) {
-            if (canPush(circle, &circle)) {
-                Filed* entry = filed(id);
-                if (entry != nullptr) {
-                    entry->circle = static_cast<std::uint32_t>(m_obstacles.size());
-                }
-                m_obstacles.push_back({id, bodyOf(entry), &circle, &circle, transform, shapeOf(circle)});
+            Filed* entry = filed(id);
+            if (entry != nullptr) {
+                entry->circle = static_cast<std::uint32_t>(m_obstacles.size());
             }
+            m_obstacles.push_back({id, bodyOf(entry), &circle, &circle, transform, shapeOf(circle)});
         }
         return false;
     });
@@ -348,10 +350,16 @@ void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::op
         if (first == noEntry) {
             return;
         }
+        // The walk never goes back: the entries below the first are dropped before the sort.
+        std::size_t kept = 0;
+        for (const std::uint32_t index : m_candidates) {
+            m_candidates[kept] = index;
+            kept += index >= first ? 1 : 0;
+        }
+        m_candidates.resize(kept);
         sortAscending(m_candidates);
         bool gatheredAgain = false;
-        for (auto at = std::lower_bound(m_candidates.begin(), m_candidates.end(), first);
-             at != m_candidates.end(); ++at) {
+        for (auto at = m_candidates.begin(); at != m_candidates.end(); ++at) {
             const std::uint32_t index = *at;
             if (!overlaps(index) || !touch(index)) {
                 continue;
