@@ -1,6 +1,5 @@
-// A uniform grid over one physics step's bodies (or obstacles), so a body's contact
-// search looks only at entries whose boxes share a cell with its own instead of at
-// every entry. Each entry is filed under the cells its bounding box touches, the box a
+// A uniform grid over one physics step's obstacles, so a body's contact search looks
+// only at entries whose boxes share a cell with its own instead of at every entry. Each entry is filed under the cells its bounding box touches, the box a
 // little enlarged so that rounding never loses a pair. The grid keeps each entry's shape
 // and position, so a search can run the exact test on a small array before reaching
 // into the components; these are only as fresh as the last move, and an entry moved

@@ -10,9 +10,16 @@
 #include <optional>
 #include <string>
 
+#include <glm/common.hpp>
+
 namespace {
 
 constexpr std::uint32_t noEntry = ~std::uint32_t{0};
+// The room a body is given around its way through a step for the pushes of its contacts,
+// as a share of its half width. A circle pushed off another of its size moves by at most
+// its radius squared, within this room up to a radius of a quarter unit; a body pushed
+// further becomes a stray, which costs time, not results.
+constexpr float pushRoom = 0.25f;
 // How many gatherings a grid is kept through before it is built anew.
 constexpr int stepsAGridIsKept = 30;
 
@@ -73,7 +80,7 @@ void PhysicsSystem::Update(float dt)
     m_names = findContainer<NameComponent>(*entityManager());
     m_nameLookup = Core::ComponentLookup<NameComponent>(m_names.get());
     gatherQueuedPairs();
-    gatherWorld();
+    gatherWorld(dt, std::nullopt);
     m_order.clear();
     for (const Placed& body : m_bodies) {
         m_order.push_back(body.id);
@@ -89,7 +96,7 @@ void PhysicsSystem::Update(float dt)
     m_nameLookup = Core::ComponentLookup<NameComponent>();
 }
 
-void PhysicsSystem::gatherWorld()
+void PhysicsSystem::gatherWorld(float dt, std::optional<Core::EntityId> stepping)
 {
     m_bodies.clear();
     m_bodyStates.clear();
@@ -121,8 +128,8 @@ void PhysicsSystem::gatherWorld()
                 entry->body = static_cast<std::uint32_t>(m_bodies.size());
             }
             m_bodies.push_back({id, &body, nullptr, shape, transform, shape ? shapeOf(*shape) : ColliderShape()});
-            m_bodyStates.push_back({id, static_cast<std::int32_t>(body.type), shape != nullptr && shape->enable,
-                                    shape != nullptr && shape->mobile});
+            m_bodyStates.push_back({id, transform->m_pos, m_bodies.back().form, static_cast<std::int32_t>(body.type),
+                                    shape != nullptr && shape->enable, shape != nullptr && shape->mobile, false});
         }
         return false;
     });
@@ -164,8 +171,78 @@ void PhysicsSystem::gatherWorld()
     if (!m_broadPhase) {
         return;
     }
-    fileGrid(m_grid, m_bodies);
     fileGrid(m_obstacleGrid, m_obstacles);
+    sweepBodies(dt, stepping);
+}
+
+void PhysicsSystem::sweepBodies(float dt, std::optional<Core::EntityId> stepping)
+{
+    // A body yet to move takes the room between where it stands and where its own move
+    // will take it (the arena only holds it back along that way); a body that has moved
+    // stays where it is. Around that, room for the small pushes of contacts, and for a push
+    // out of each obstacle it may meet there (by at most its own half width). Whatever
+    // takes a body further (a push by a rectangle body, a bounce before its move, data set
+    // beyond the arena) makes it a stray.
+    m_sweeps.clear();
+    m_strays.clear();
+    for (const Placed& placed : m_bodies) {
+        const glm::vec2 position = placed.transform->m_pos;
+        std::optional<BodyGrid::Box> box = BodyGrid::boxOf(placed.form, position);
+        if (box && (!stepping || placed.id > *stepping)) {
+            const PhysicComponent& body = *placed.body;
+            const glm::vec2 velocity = body.m_vel + body.m_accel * dt;
+            const glm::vec2 moved(position.x + velocity.x * dt, position.y + velocity.y * dt);
+            if (const std::optional<BodyGrid::Box> end = BodyGrid::boxOf(placed.form, moved)) {
+                box = BodyGrid::Box{glm::min(box->low, end->low), glm::max(box->high, end->high)};
+            }
+        }
+        if (box) {
+            const ColliderShape& form = placed.form;
+            const float reach = form.form == ColliderShape::Form::Circle
+                                    ? std::fabs(form.radius)
+                                    : std::max(std::fabs(form.size.x), std::fabs(form.size.y)) / 2.0f;
+            const BodyGrid::Box pushed{box->low - glm::vec2(reach), box->high + glm::vec2(reach)};
+            float obstacles = 0.0f;
+            const BodyGrid& grid = m_obstacleGrid.grid;
+            grid.forEachCandidate(grid.cellsOf(pushed), [&](std::uint32_t index) {
+                const BodyGrid::Entry& obstacle = grid.entry(index);
+                const std::optional<BodyGrid::Box> obstacleBox = BodyGrid::boxOf(obstacle.shape, obstacle.position);
+                obstacles += obstacleBox && BodyGrid::mayTouch(pushed, *obstacleBox) ? 1.0f : 0.0f;
+            });
+            const glm::vec2 slack(reach * (pushRoom + obstacles));
+            box = BodyGrid::Box{box->low - slack, box->high + slack};
+        }
+        m_sweeps.push_back(box);
+    }
+    m_sweepPairs.build(m_sweeps);
+}
+
+bool PhysicsSystem::withinSweep(std::uint32_t index, glm::vec2 position) const
+{
+    const std::optional<BodyGrid::Box>& sweep = m_sweeps[index];
+    const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(m_bodyStates[index].form, position);
+    // Written so that a NaN anywhere answers false.
+    return sweep && box && box->low.x >= sweep->low.x && box->low.y >= sweep->low.y &&
+           box->high.x <= sweep->high.x && box->high.y <= sweep->high.y;
+}
+
+void PhysicsSystem::markStray(std::uint32_t index)
+{
+    BodyState& state = m_bodyStates[index];
+    if (state.stray) {
+        return;
+    }
+    state.stray = true;
+    m_strays.insert(std::upper_bound(m_strays.begin(), m_strays.end(), index), index);
+}
+
+void PhysicsSystem::noteMoved(std::uint32_t index)
+{
+    BodyState& state = m_bodyStates[index];
+    state.position = m_bodies[index].transform->m_pos;
+    if (!state.stray && state.form.form != ColliderShape::Form::None && !withinSweep(index, state.position)) {
+        markStray(index);
+    }
 }
 
 void PhysicsSystem::fileGrid(FiledGrid& filed, const std::vector<Placed>& placed)
@@ -206,7 +283,7 @@ void PhysicsSystem::refile(Core::EntityId id)
     }
     const Filed& entry = m_filed[id];
     if (entry.body != noEntry) {
-        m_grid.grid.move(entry.body, m_bodies[entry.body].transform->m_pos);
+        noteMoved(entry.body);
     }
     for (const std::uint32_t index : {entry.rectangle, entry.circle}) {
         if (index != noEntry) {
@@ -242,7 +319,7 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
         entityManager()->destroyEntity(id);
         // Its components (and those of any entity it owned) are gone: the pointers
         // gathered for this step are gathered again.
-        gatherWorld();
+        gatherWorld(dt, id);
         return;
     }
 
@@ -255,8 +332,8 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
         keepInArena(body, *collider, position);
     }
     if (collider->enable && !collider->noResolve) {
-        // The body's own entries are filed again once, when its contacts are done: no
-        // search of its own looks at them, and no other search runs meanwhile.
+        // The body's record follows its moves once its contacts are done: no search of its
+        // own reads it, and no other search runs meanwhile.
         testBodies(self);
         testObstacles(self);
     }
@@ -305,8 +382,7 @@ void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider,
 }
 
 template<class Touch>
-void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::optional<std::uint32_t> selfEntry,
-                               Touch&& touch)
+void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, Touch&& touch)
 {
     // The entries of the cells the body's box covers, in ascending index as the walk over
     // every entry would go, each tested where the body stands when the walk reaches it; the
@@ -317,8 +393,6 @@ void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::op
         const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
         return box ? std::optional<BodyGrid::Cells>(grid.cellsOf(*box)) : std::nullopt;
     };
-    // The body's own entry never makes a contact: it is passed over.
-    const std::uint32_t own = selfEntry.value_or(noEntry);
     const auto overlaps = [&](std::uint32_t index) {
         const BodyGrid::Entry& other = grid.entry(index);
         return shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position);
@@ -327,7 +401,7 @@ void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, std::op
     const auto gather = [&](const BodyGrid::Cells& cells, std::uint32_t from) {
         m_candidates.clear();
         grid.forEachCandidate(cells, [&](std::uint32_t index) {
-            if (index >= from && index != own) {
+            if (index >= from) {
                 m_candidates.push_back(index);
             }
         });
@@ -391,30 +465,86 @@ void PhysicsSystem::testBodies(Placed& self)
         }
         return;
     }
+    if (form.form == ColliderShape::Form::None) {
+        return;
+    }
+    // The bodies in ascending index, as the walk over every body would go, that may stand
+    // where this one does: those whose room overlaps its room, while it keeps to it, and
+    // the strays. Each is tested where both stand when the walk reaches it.
     const std::uint32_t selfIndex = m_filed[self.id].body;
-    searchGrid(m_grid.grid, self, selfIndex,
-               [&](std::uint32_t index) { return touchFiledBody(self, selfIndex, index); });
+    const glm::vec2& position = self.transform->m_pos;
+    std::uint32_t from = 0;
+    if (!withinSweep(selfIndex, position)) {
+        markStray(selfIndex);
+    }
+    if (!m_bodyStates[selfIndex].stray) {
+        // Only the body and the other of a contact move in it, both passed already: the
+        // strays of the walk are those of its start.
+        m_walkedStrays = m_strays;
+        const SweepPairs::List list = m_sweepPairs.touching(selfIndex);
+        const std::uint32_t* listed = list.begin();
+        auto stray = m_walkedStrays.cbegin();
+        for (;;) {
+            const std::uint32_t nextListed = listed != list.end() ? *listed : noEntry;
+            const std::uint32_t nextStray = stray != m_walkedStrays.cend() ? *stray : noEntry;
+            const std::uint32_t index = std::min(nextListed, nextStray);
+            if (index == noEntry) {
+                return;
+            }
+            listed += nextListed == index ? 1 : 0;
+            stray += nextStray == index ? 1 : 0;
+            if (index == selfIndex || !touchListedBody(self, selfIndex, index)) {
+                continue;
+            }
+            if (!withinSweep(selfIndex, position)) {
+                markStray(selfIndex);
+                from = index + 1;
+                break;
+            }
+        }
+    }
+    // A stray: the bodies whose room overlaps where it stands now, asked again after each
+    // contact, and the strays.
+    for (;;) {
+        m_candidates.clear();
+        if (const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(form, position)) {
+            m_sweepPairs.appendTouching(*box, m_candidates);
+        }
+        m_candidates.insert(m_candidates.end(), m_strays.begin(), m_strays.end());
+        std::sort(m_candidates.begin(), m_candidates.end());
+        m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+        bool touched = false;
+        for (auto at = std::lower_bound(m_candidates.begin(), m_candidates.end(), from); at != m_candidates.end();
+             ++at) {
+            if (*at != selfIndex && touchListedBody(self, selfIndex, *at)) {
+                from = *at + 1;
+                touched = true;
+                break;
+            }
+        }
+        if (!touched) {
+            return;
+        }
+    }
 }
 
-bool PhysicsSystem::touchFiledBody(Placed& self, std::uint32_t selfIndex, std::uint32_t index)
+bool PhysicsSystem::touchListedBody(Placed& self, std::uint32_t selfIndex, std::uint32_t index)
 {
-    // touchBody, with the other's shape and position taken from its grid entry, which the
-    // step keeps exact for every body but the one searching, and its flags and type from
-    // its record. Its components are reached only for a contact that needs them.
+    // touchBody, with the other's shape, position, flags and type taken from its record.
+    // Its components are reached only for a contact that needs them.
     Collider& collider = *self.shape;
     BodyState& other = m_bodyStates[index];
-    const BodyGrid::Entry& filed = m_grid.grid.entry(index);
     glm::vec2& position = self.transform->m_pos;
-    if (!collider.enable || !other.enable || !shapesOverlap(self.form, filed.shape, position, filed.position)) {
+    if (!collider.enable || !other.enable || !shapesOverlap(self.form, other.form, position, other.position)) {
         return false;
     }
     const std::int32_t type = self.body->type;
     // The most common contact, two mobile circles of one kind, only pushes the searching
     // body away (resolveContact's first case).
     using Form = ColliderShape::Form;
-    if (self.form.form == Form::Circle && filed.shape.form == Form::Circle && collider.mobile && other.mobile &&
+    if (self.form.form == Form::Circle && other.form.form == Form::Circle && collider.mobile && other.mobile &&
         type == other.type) {
-        position = ColliderSystem::pushedAway(self.form.radius, position, filed.position);
+        position = ColliderSystem::pushedAway(self.form.radius, position, other.position);
     } else {
         const Placed& placed = m_bodies[index];
         const glm::vec2 otherWas = placed.transform->m_pos;
@@ -467,7 +597,7 @@ void PhysicsSystem::testObstacles(Placed& self)
         }
         return;
     }
-    searchGrid(m_obstacleGrid.grid, self, std::nullopt, [&](std::uint32_t index) {
+    searchGrid(m_obstacleGrid.grid, self, [&](std::uint32_t index) {
         const Placed& obstacle = m_obstacles[index];
         const glm::vec2 obstacleWas = obstacle.transform->m_pos;
         if (!touchObstacle(self, form, obstacle)) {

@@ -878,6 +878,73 @@ struct ObstacleWorld : SteppedWorld {
     }
 };
 
+// A crowd of bodies shoved about within a step, beyond any room a body is given for its
+// own move: rectangle bodies push arena circles out of their way, bodies of different
+// kinds exchange velocities before the other has moved, fast bodies cross several of
+// their widths in a step, and some start outside the arena, which holds them back at once.
+// The shoved bodies then meet others in the same step.
+struct ShovedWorld : SteppedWorld {
+    ShovedWorld(unsigned seed, bool broadPhase) : SteppedWorld(broadPhase)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> across(-0.6f, 0.6f);
+        std::uniform_real_distribution<float> speed(-1.5f, 1.5f);
+        std::uniform_real_distribution<float> size(0.01f, 0.05f);
+        const auto chance = [&random](unsigned outOf) { return random() % outOf == 0; };
+        for (int index = 0; index < 350; ++index) {
+            glm::vec2 position(across(random), across(random));
+            if (chance(15)) {
+                position.x += position.x > 0.0f ? 2.3f : -2.3f;
+            }
+            const Core::EntityId id = place(position, random);
+            PhysicComponent body;
+            body.type = static_cast<entityType>(chance(3) ? 0 : (chance(10) ? Projectile : ArenaBody));
+            body.m_vel = {speed(random), speed(random)};
+            if (chance(4)) {
+                body.m_vel *= 4.0f;
+            }
+            body.m_elasticity = chance(2) ? 0.0f : 0.6f;
+            body.m_mass = chance(3) ? 2.0f : 1.0f;
+            manager->getTable<PhysicComponent>()->set(id, body);
+            if (chance(5)) {
+                ColliderRect rectangle;
+                rectangle.type = 1;
+                rectangle.m_wh = {size(random) * 4.0f, size(random) * 3.0f};
+                rectangle.mobile = true;
+                rectangle.physics = true;
+                rectangle.enable = true;
+                manager->getTable<ColliderRect>()->set(id, rectangle);
+            } else {
+                ColliderCircle circle;
+                circle.radius = size(random);
+                circle.mobile = !chance(4);
+                circle.physics = true;
+                circle.enable = !chance(20);
+                manager->getTable<ColliderCircle>()->set(id, circle);
+            }
+        }
+    }
+};
+
+TEST(PhysicsBroadPhaseTest, BodiesShovedFarWithinAStepAreFoundAsWhenEveryOneIsTested)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    for (unsigned seed : {21u, 22u, 23u, 24u}) {
+        SCOPED_TRACE(seed);
+        ShovedWorld grid(seed, true);
+        ShovedWorld allPairs(seed, false);
+        std::size_t contacts = 0;
+        for (int step = 0; step < 30; ++step) {
+            grid.runFrame();
+            allPairs.runFrame();
+            ASSERT_EQ(grid.state(), allPairs.state()) << "step " << step;
+            contacts += grid.messages->m_messages.size();
+        }
+        EXPECT_GT(contacts, 3000u) << "the crowd is dense enough to shove";
+    }
+}
+
 TEST(PhysicsBroadPhaseTest, ObstaclesFoundThroughTheGridActAsWhenEveryOneIsTested)
 {
     setTimeScale(0, 1.0);
