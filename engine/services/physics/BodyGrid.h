@@ -1,12 +1,13 @@
-// A uniform grid over one physics step's obstacles, so a body's contact search looks
-// only at entries whose boxes share a cell with its own instead of at every entry. Each entry is filed under the cells its bounding box touches, the box a
-// little enlarged so that rounding never loses a pair. The grid keeps each entry's shape
-// and position, so a search can run the exact test on a small array before reaching
-// into the components; these are only as fresh as the last move, and an entry moved
-// during the step is moved here at once. A box that is not finite, or spans many cells,
-// is kept in a list every search returns; an entry without a shape is never returned.
-// The lists keep no order (filing is a push and a swap), nor does a search, which takes
-// an entry over several of its cells from the first of them only.
+// A uniform grid over one physics step's obstacles, so a body's contact search looks only
+// at entries whose boxes share a cell with its own instead of at every entry. Each entry
+// is filed under the cells its bounding box touches, the box a little enlarged so that
+// rounding never loses a pair. The grid keeps each entry's shape and position, so a
+// search can run the exact test on a small array before reaching into the components;
+// these are only as fresh as the last move, and an entry moved during the step is moved
+// here at once. A box that is not finite, or spans many cells, is kept in a list every
+// search returns; an entry without a shape is never returned. The lists keep no order
+// (filing is a push and a swap), nor does a search, which takes an entry over several of
+// its cells from the first of them only.
 #pragma once
 
 #include <algorithm>

@@ -127,9 +127,11 @@ TEST(SweepPairsTest, FewOrFarApartBoxes)
     const Case cases[] = {
         {"one box", {boxAt({0, 0}, {0.1f, 0.1f})}},
         {"none present", {std::nullopt, std::nullopt}},
-        {"far apart", {boxAt({-1e6f, 0}, {0.1f, 0.1f}), boxAt({1e6f, 3}, {0.1f, 0.1f}), boxAt({1e6f, 3.1f}, {0.1f, 0.1f})}},
+        {"far apart",
+         {boxAt({-1e6f, 0}, {0.1f, 0.1f}), boxAt({1e6f, 3}, {0.1f, 0.1f}), boxAt({1e6f, 3.1f}, {0.1f, 0.1f})}},
         {"on one spot", std::vector<std::optional<Box>>(40, boxAt({0.5f, 0.5f}, {0.01f, 0.01f}))},
-        {"touching edges only", {Box{{0, 0}, {1, 1}}, Box{{1, 0}, {2, 1}}, Box{{2, 1}, {3, 2}}, Box{{3.5f, 1}, {4, 2}}}},
+        {"touching edges only",
+         {Box{{0, 0}, {1, 1}}, Box{{1, 0}, {2, 1}}, Box{{2, 1}, {3, 2}}, Box{{3.5f, 1}, {4, 2}}}},
     };
     SweepPairs pairs;
     for (const Case& test : cases) {
