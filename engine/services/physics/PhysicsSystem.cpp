@@ -129,7 +129,8 @@ void PhysicsSystem::gatherWorld(float dt, std::optional<Core::EntityId> stepping
             }
             m_bodies.push_back({id, &body, nullptr, shape, transform, shape ? shapeOf(*shape) : ColliderShape()});
             m_bodyStates.push_back({id, transform->m_pos, m_bodies.back().form, static_cast<std::int32_t>(body.type),
-                                    shape != nullptr && shape->enable, shape != nullptr && shape->mobile, false});
+                                    shape != nullptr && shape->enable, shape != nullptr && shape->mobile, false,
+                                    false});
         }
         return false;
     });
@@ -185,6 +186,9 @@ void PhysicsSystem::sweepBodies(float dt, std::optional<Core::EntityId> stepping
     // beyond the arena) makes it a stray.
     m_sweeps.clear();
     m_strays.clear();
+    // Obstacles that are no bodies stay where they are through the step.
+    m_obstaclesStill = std::none_of(m_obstacles.begin(), m_obstacles.end(),
+                                    [](const Placed& obstacle) { return obstacle.body != nullptr; });
     for (const Placed& placed : m_bodies) {
         const glm::vec2 position = placed.transform->m_pos;
         std::optional<BodyGrid::Box> box = BodyGrid::boxOf(placed.form, position);
@@ -211,6 +215,7 @@ void PhysicsSystem::sweepBodies(float dt, std::optional<Core::EntityId> stepping
             });
             const glm::vec2 slack(reach * (pushRoom + obstacles));
             box = BodyGrid::Box{box->low - slack, box->high + slack};
+            m_bodyStates[m_sweeps.size()].clearOfObstacles = obstacles == 0.0f && m_obstaclesStill;
         }
         m_sweeps.push_back(box);
     }
@@ -595,6 +600,11 @@ void PhysicsSystem::testObstacles(Placed& self)
                 refile(obstacle.id);
             }
         }
+        return;
+    }
+    // A body in its room, which no obstacle reaches, meets none.
+    const std::uint32_t selfIndex = m_filed[self.id].body;
+    if (m_bodyStates[selfIndex].clearOfObstacles && withinSweep(selfIndex, self.transform->m_pos)) {
         return;
     }
     searchGrid(m_obstacleGrid.grid, self, [&](std::uint32_t index) {

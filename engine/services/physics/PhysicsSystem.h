@@ -91,6 +91,8 @@ private:
         // The body has left the room it was given for the step (m_sweeps), so the lists of
         // who may meet whom do not hold for it: every search looks at it.
         bool stray;
+        // No obstacle reaches the body's room, and none moves in the step.
+        bool clearOfObstacles;
     };
     // A grid with the ids it was built for and the gatherings it has been kept through.
     struct FiledGrid {
@@ -171,6 +173,7 @@ private:
     // The bodies that left their room, ascending; and a copy a search walks.
     std::vector<std::uint32_t> m_strays;
     std::vector<std::uint32_t> m_walkedStrays;
+    bool m_obstaclesStill = true;
     FiledGrid m_obstacleGrid;
     std::vector<Filed> m_filed;
     // A search's entries.

@@ -790,10 +790,10 @@ struct RandomWorld : SteppedWorld {
 
 // A dining room: a few moving bodies among many obstacles. Seated customers are circles,
 // counters rectangles; some walls are wider than any grid cell; some obstacles carry both
-// shapes, some are bodies themselves (they move, and rectangle bodies push them), and
-// projectiles leave the room during the step.
+// shapes, some are bodies themselves when `obstaclesMove` (they move, and rectangle bodies
+// push them), and projectiles leave the room during the step.
 struct ObstacleWorld : SteppedWorld {
-    ObstacleWorld(unsigned seed, bool broadPhase) : SteppedWorld(broadPhase)
+    ObstacleWorld(unsigned seed, bool broadPhase, bool obstaclesMove) : SteppedWorld(broadPhase)
     {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> across(-2.6f, 2.6f);
@@ -849,7 +849,9 @@ struct ObstacleWorld : SteppedWorld {
                 break;
             case 2:
                 // An obstacle that is a body as well: it moves, and is pushed.
-                addBody(id, chance(3) ? 0 : ArenaBody);
+                if (obstaclesMove) {
+                    addBody(id, chance(3) ? 0 : ArenaBody);
+                }
                 addCircle(id, false);
                 break;
             case 3:
@@ -882,7 +884,8 @@ struct ObstacleWorld : SteppedWorld {
 // own move: rectangle bodies push arena circles out of their way, bodies of different
 // kinds exchange velocities before the other has moved, fast bodies cross several of
 // their widths in a step, and some start outside the arena, which holds them back at once.
-// The shoved bodies then meet others in the same step.
+// The shoved bodies then meet others in the same step, and small fixed obstacles that
+// were out of their way.
 struct ShovedWorld : SteppedWorld {
     ShovedWorld(unsigned seed, bool broadPhase) : SteppedWorld(broadPhase)
     {
@@ -923,6 +926,21 @@ struct ShovedWorld : SteppedWorld {
                 manager->getTable<ColliderCircle>()->set(id, circle);
             }
         }
+        for (int index = 0; index < 40; ++index) {
+            const Core::EntityId id = place({across(random), across(random)}, random);
+            if (chance(2)) {
+                ColliderRect rectangle;
+                rectangle.type = 1;
+                rectangle.m_wh = {size(random), size(random)};
+                rectangle.enable = true;
+                manager->getTable<ColliderRect>()->set(id, rectangle);
+            } else {
+                ColliderCircle circle;
+                circle.radius = size(random) / 2.0f;
+                circle.enable = true;
+                manager->getTable<ColliderCircle>()->set(id, circle);
+            }
+        }
     }
 };
 
@@ -951,8 +969,9 @@ TEST(PhysicsBroadPhaseTest, ObstaclesFoundThroughTheGridActAsWhenEveryOneIsTeste
     frameTime = frame;
     for (unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u}) {
         SCOPED_TRACE(seed);
-        ObstacleWorld grid(seed, true);
-        ObstacleWorld everyObstacle(seed, false);
+        const bool obstaclesMove = seed % 2 == 0;
+        ObstacleWorld grid(seed, true, obstaclesMove);
+        ObstacleWorld everyObstacle(seed, false, obstaclesMove);
         ASSERT_EQ(grid.state(), everyObstacle.state());
         std::size_t contacts = 0;
         for (int step = 0; step < 40; ++step) {
