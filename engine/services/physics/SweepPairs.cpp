@@ -6,13 +6,15 @@
 
 namespace {
 
-// A box wider than this many times the median box is tested against every box rather
-// than widen every cell.
-constexpr float widestCommonSweep = 4.0f;
+// Boxes up to this many times the median width are common; the cells are as wide as the
+// widest of them, so each common box meets only the boxes of its cell and the next.
+constexpr float widestCommonSweep = 1.25f;
 constexpr float mostSweepCellsPerAxis = 1024.0f;
 // Cells are this much wider than the widest common box, so that rounding never puts two
 // overlapping boxes two cells apart.
 constexpr float sweepCellSlack = 1.001f;
+// So few boxes meet each other without a grid.
+constexpr std::size_t fewSweeps = 16;
 
 bool sweepFinite(const BodyGrid::Box& box)
 {
@@ -49,130 +51,36 @@ void SweepPairs::build(const std::vector<std::optional<Box>>& boxes)
 {
     m_boxes = boxes;
     const std::size_t count = boxes.size();
-    m_wide.clear();
-    m_sorted.clear();
-    m_sortedIndex.clear();
     m_pairs.clear();
-    m_columns = 0;
-    m_rows = 0;
-
-    // Cells as wide as the widest common box: the median sets what is common.
-    m_extents.clear();
-    for (const std::optional<Box>& box : boxes) {
-        if (box && sweepFinite(*box)) {
-            m_extents.push_back(sweepExtentOf(*box));
-        }
-    }
-    float widest = 0.0f;
-    if (!m_extents.empty()) {
-        const auto middle = m_extents.begin() + static_cast<std::ptrdiff_t>(m_extents.size() / 2);
-        std::nth_element(m_extents.begin(), middle, m_extents.end());
-        widest = *middle * widestCommonSweep;
-    }
-    const auto common = [widest](const Box& box) { return sweepFinite(box) && sweepExtentOf(box) <= widest; };
-    // The cells span the low corners of the common boxes.
-    float cell = 0.0f;
-    glm::vec2 low(0.0f, 0.0f);
-    glm::vec2 high(0.0f, 0.0f);
-    bool any = false;
+    m_unbounded.clear();
+    m_finite.clear();
+    m_levelsUsed = 0;
+    // The width of each finite box; a box that is not finite is marked by a negative one.
+    m_extents.assign(count, 0.0f);
     for (std::uint32_t index = 0; index < count; ++index) {
         if (!boxes[index]) {
             continue;
         }
-        const Box& box = *boxes[index];
-        if (!common(box)) {
-            m_wide.push_back(index);
-            continue;
-        }
-        cell = std::max(cell, sweepExtentOf(box));
-        low = any ? glm::min(low, box.low) : box.low;
-        high = any ? glm::max(high, box.low) : box.low;
-        any = true;
-    }
-
-    if (any) {
-        const glm::vec2 span = high - low;
-        cell = std::max({cell * sweepCellSlack, span.x / mostSweepCellsPerAxis, span.y / mostSweepCellsPerAxis, 1e-6f});
-        m_origin = low;
-        m_cellsPerUnit = 1.0f / cell;
-        m_columns = static_cast<int>(std::min(span.x * m_cellsPerUnit, mostSweepCellsPerAxis)) + 1;
-        m_rows = static_cast<int>(std::min(span.y * m_cellsPerUnit, mostSweepCellsPerAxis)) + 1;
-    }
-    const auto cellOf = [this](glm::vec2 point) {
-        const glm::vec2 at = (point - m_origin) * m_cellsPerUnit;
-        const int column = static_cast<int>(std::min(std::max(at.x, 0.0f), static_cast<float>(m_columns - 1)));
-        const int row = static_cast<int>(std::min(std::max(at.y, 0.0f), static_cast<float>(m_rows - 1)));
-        return static_cast<std::uint32_t>(row * m_columns + column);
-    };
-
-    // The common boxes sorted by the cell of their low corner (counted, then placed).
-    const std::size_t cells = static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows);
-    m_cellStart.assign(cells + 1, 0);
-    m_cellOf.assign(count, 0);
-    for (std::uint32_t index = 0; index < count; ++index) {
-        if (boxes[index] && common(*boxes[index])) {
-            m_cellOf[index] = cellOf(boxes[index]->low);
-            ++m_cellStart[m_cellOf[index] + 1];
+        if (sweepFinite(*boxes[index])) {
+            m_finite.push_back(index);
+            m_extents[index] = sweepExtentOf(*boxes[index]);
+        } else {
+            m_unbounded.push_back(index);
+            m_extents[index] = -1.0f;
         }
     }
-    for (std::size_t at = 0; at < cells; ++at) {
-        m_cellStart[at + 1] += m_cellStart[at];
+    if (!m_finite.empty()) {
+        sortLevel(0, m_finite);
     }
-    m_sorted.resize(m_cellStart[cells]);
-    m_sortedIndex.resize(m_cellStart[cells]);
-    m_fill.assign(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (std::uint32_t index = 0; index < count; ++index) {
-        if (boxes[index] && common(*boxes[index])) {
-            const std::uint32_t at = m_fill[m_cellOf[index]]++;
-            m_sorted[at] = *boxes[index];
-            m_sortedIndex[at] = index;
-        }
-    }
-
-    // Two overlapping common boxes have their low corners at most a cell apart on each
-    // axis: each pair is met once, from its cell and the four neighbours ahead of it, the
-    // cell to the right and the three below. The cells of a row lie one after another, so
-    // the boxes after this one in its cell and the next are one run, those of the three
-    // cells below another.
-    const auto meet = [this](std::uint32_t a, std::uint32_t first, std::uint32_t last) {
-        const Box& box = m_sorted[a];
-        for (std::uint32_t b = first; b < last; ++b) {
-            if (BodyGrid::mayTouch(box, m_sorted[b])) {
-                m_pairs.push_back({m_sortedIndex[a], m_sortedIndex[b]});
-            }
-        }
-    };
-    for (int row = 0; row < m_rows; ++row) {
-        const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns);
-        for (int column = 0; column < m_columns; ++column) {
-            const std::size_t here = rowStart + static_cast<std::size_t>(column);
-            const std::uint32_t sameRowEnd = m_cellStart[column + 1 < m_columns ? here + 2 : here + 1];
-            std::uint32_t belowFirst = 0;
-            std::uint32_t belowLast = 0;
-            if (row + 1 < m_rows) {
-                const std::size_t below = here + static_cast<std::size_t>(m_columns);
-                belowFirst = m_cellStart[column > 0 ? below - 1 : below];
-                belowLast = m_cellStart[column + 1 < m_columns ? below + 2 : below + 1];
-            }
-            for (std::uint32_t a = m_cellStart[here]; a < m_cellStart[here + 1]; ++a) {
-                meet(a, a + 1, sameRowEnd);
-                meet(a, belowFirst, belowLast);
-            }
-        }
-    }
-    // The wide boxes against every box; two wide ones from the first of them only.
-    m_isWide.assign(count, 0);
-    for (const std::uint32_t index : m_wide) {
-        m_isWide[index] = 1;
-    }
-    for (const std::uint32_t wide : m_wide) {
-        const Box& box = *boxes[wide];
+    // A box that is not finite against every box; two of them from the first only.
+    for (const std::uint32_t unbounded : m_unbounded) {
+        const Box& box = *boxes[unbounded];
         for (std::uint32_t other = 0; other < count; ++other) {
-            if (other == wide || !boxes[other] || (m_isWide[other] != 0 && other < wide)) {
+            if (other == unbounded || !boxes[other] || (m_extents[other] < 0.0f && other < unbounded)) {
                 continue;
             }
             if (BodyGrid::mayTouch(box, *boxes[other])) {
-                m_pairs.push_back({wide, other});
+                m_pairs.push_back({unbounded, other});
             }
         }
     }
@@ -197,6 +105,174 @@ void SweepPairs::build(const std::vector<std::optional<Box>>& boxes)
     }
 }
 
+void SweepPairs::sortLevel(std::size_t depth, const std::vector<std::uint32_t>& indices)
+{
+    // Levels live in a deque: sorting the next level adds one without moving this one.
+    if (m_levels.size() <= depth) {
+        m_levels.emplace_back();
+    }
+    Level& level = m_levels[depth];
+    m_levelsUsed = depth + 1;
+    level.sorted.clear();
+    level.sortedIndex.clear();
+    level.wider.clear();
+    level.columns = 0;
+    level.rows = 0;
+
+    if (indices.size() <= fewSweeps) {
+        // Every box of the level against every other after it.
+        for (const std::uint32_t index : indices) {
+            level.sorted.push_back(*m_boxes[index]);
+            level.sortedIndex.push_back(index);
+        }
+        for (std::size_t a = 0; a < level.sorted.size(); ++a) {
+            for (std::size_t b = a + 1; b < level.sorted.size(); ++b) {
+                if (BodyGrid::mayTouch(level.sorted[a], level.sorted[b])) {
+                    m_pairs.push_back({level.sortedIndex[a], level.sortedIndex[b]});
+                }
+            }
+        }
+        return;
+    }
+
+    // The common boxes: up to a little above the median width.
+    m_median.clear();
+    for (const std::uint32_t index : indices) {
+        m_median.push_back(m_extents[index]);
+    }
+    const auto middle = m_median.begin() + static_cast<std::ptrdiff_t>(m_median.size() / 2);
+    std::nth_element(m_median.begin(), middle, m_median.end());
+    const float widest = *middle * widestCommonSweep;
+    float cell = 0.0f;
+    glm::vec2 low(0.0f, 0.0f);
+    glm::vec2 high(0.0f, 0.0f);
+    bool any = false;
+    for (const std::uint32_t index : indices) {
+        if (m_extents[index] > widest) {
+            level.wider.push_back(index);
+            continue;
+        }
+        const Box& box = *m_boxes[index];
+        cell = std::max(cell, m_extents[index]);
+        low = any ? glm::min(low, box.low) : box.low;
+        high = any ? glm::max(high, box.low) : box.low;
+        any = true;
+    }
+
+    // Cells as wide as the widest common box, over the span of their low corners.
+    const glm::vec2 span = high - low;
+    level.cell =
+        std::max({cell * sweepCellSlack, span.x / mostSweepCellsPerAxis, span.y / mostSweepCellsPerAxis, 1e-6f});
+    level.origin = low;
+    level.cellsPerUnit = 1.0f / level.cell;
+    level.columns = static_cast<int>(std::min(span.x * level.cellsPerUnit, mostSweepCellsPerAxis)) + 1;
+    level.rows = static_cast<int>(std::min(span.y * level.cellsPerUnit, mostSweepCellsPerAxis)) + 1;
+    const auto cellOf = [&level](glm::vec2 point) {
+        const glm::vec2 at = (point - level.origin) * level.cellsPerUnit;
+        const int column = static_cast<int>(std::min(std::max(at.x, 0.0f), static_cast<float>(level.columns - 1)));
+        const int row = static_cast<int>(std::min(std::max(at.y, 0.0f), static_cast<float>(level.rows - 1)));
+        return static_cast<std::uint32_t>(row * level.columns + column);
+    };
+
+    // Sorted by the cell of their low corner (counted, then placed).
+    const std::size_t cells = static_cast<std::size_t>(level.columns) * static_cast<std::size_t>(level.rows);
+    level.cellStart.assign(cells + 1, 0);
+    m_cellOf.clear();
+    for (const std::uint32_t index : indices) {
+        if (m_extents[index] <= widest) {
+            m_cellOf.push_back(cellOf(m_boxes[index]->low));
+            ++level.cellStart[m_cellOf.back() + 1];
+        }
+    }
+    for (std::size_t at = 0; at < cells; ++at) {
+        level.cellStart[at + 1] += level.cellStart[at];
+    }
+    level.sorted.resize(level.cellStart[cells]);
+    level.sortedIndex.resize(level.cellStart[cells]);
+    m_fill.assign(level.cellStart.begin(), level.cellStart.end() - 1);
+    std::size_t common = 0;
+    for (const std::uint32_t index : indices) {
+        if (m_extents[index] <= widest) {
+            const std::uint32_t at = m_fill[m_cellOf[common++]]++;
+            level.sorted[at] = *m_boxes[index];
+            level.sortedIndex[at] = index;
+        }
+    }
+
+    // Two overlapping common boxes have their low corners at most a cell apart on each
+    // axis: each pair is met once, from its cell and the four neighbours ahead of it, the
+    // cell to the right and the three below. The cells of a row lie one after another, so
+    // the boxes after this one in its cell and the next are one run, those of the three
+    // cells below another.
+    const auto meet = [this, &level](std::uint32_t a, std::uint32_t first, std::uint32_t last) {
+        const Box& box = level.sorted[a];
+        for (std::uint32_t b = first; b < last; ++b) {
+            if (BodyGrid::mayTouch(box, level.sorted[b])) {
+                m_pairs.push_back({level.sortedIndex[a], level.sortedIndex[b]});
+            }
+        }
+    };
+    for (int row = 0; row < level.rows; ++row) {
+        const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(level.columns);
+        for (int column = 0; column < level.columns; ++column) {
+            const std::size_t here = rowStart + static_cast<std::size_t>(column);
+            const std::uint32_t sameRowEnd = level.cellStart[column + 1 < level.columns ? here + 2 : here + 1];
+            std::uint32_t belowFirst = 0;
+            std::uint32_t belowLast = 0;
+            if (row + 1 < level.rows) {
+                const std::size_t below = here + static_cast<std::size_t>(level.columns);
+                belowFirst = level.cellStart[column > 0 ? below - 1 : below];
+                belowLast = level.cellStart[column + 1 < level.columns ? below + 2 : below + 1];
+            }
+            for (std::uint32_t a = level.cellStart[here]; a < level.cellStart[here + 1]; ++a) {
+                meet(a, a + 1, sameRowEnd);
+                meet(a, belowFirst, belowLast);
+            }
+        }
+    }
+
+    // The wider boxes meet the common ones through the cells, and each other on the next level.
+    for (const std::uint32_t index : level.wider) {
+        forEachTouching(level, *m_boxes[index], [&](std::uint32_t other) { m_pairs.push_back({index, other}); });
+    }
+    if (!level.wider.empty()) {
+        sortLevel(depth + 1, level.wider);
+    }
+}
+
+template<class Found>
+void SweepPairs::forEachTouching(const Level& level, const Box& box, Found&& found) const
+{
+    if (level.columns == 0) {
+        for (std::size_t at = 0; at < level.sorted.size(); ++at) {
+            if (BodyGrid::mayTouch(box, level.sorted[at])) {
+                found(level.sortedIndex[at]);
+            }
+        }
+        return;
+    }
+    // A common box that overlaps this one has its low corner at most a cell to the left of
+    // or below this one's, and no further than this one's high corner.
+    const glm::vec2 low = (box.low - level.origin) * level.cellsPerUnit - glm::vec2(1.0f, 1.0f);
+    const glm::vec2 high = (box.high - level.origin) * level.cellsPerUnit;
+    const auto clampTo = [](float at, int cells) {
+        return static_cast<int>(std::min(std::max(at, 0.0f), static_cast<float>(cells - 1)));
+    };
+    const int x0 = clampTo(low.x, level.columns);
+    const int x1 = clampTo(high.x, level.columns);
+    const int y0 = clampTo(low.y, level.rows);
+    const int y1 = clampTo(high.y, level.rows);
+    for (int y = y0; y <= y1; ++y) {
+        const std::size_t first = static_cast<std::size_t>(y * level.columns + x0);
+        const std::size_t last = static_cast<std::size_t>(y * level.columns + x1);
+        for (std::uint32_t at = level.cellStart[first]; at < level.cellStart[last + 1]; ++at) {
+            if (BodyGrid::mayTouch(box, level.sorted[at])) {
+                found(level.sortedIndex[at]);
+            }
+        }
+    }
+}
+
 void SweepPairs::appendTouching(const Box& box, std::vector<std::uint32_t>& out) const
 {
     if (!sweepFinite(box)) {
@@ -208,31 +284,12 @@ void SweepPairs::appendTouching(const Box& box, std::vector<std::uint32_t>& out)
         }
         return;
     }
-    if (m_columns > 0) {
-        // A common box that overlaps this one has its low corner at most a cell to the left
-        // of or below this one's, and no further than this one's high corner.
-        const glm::vec2 low = (box.low - m_origin) * m_cellsPerUnit - glm::vec2(1.0f, 1.0f);
-        const glm::vec2 high = (box.high - m_origin) * m_cellsPerUnit;
-        const auto clampTo = [](float at, int cells) {
-            return static_cast<int>(std::min(std::max(at, 0.0f), static_cast<float>(cells - 1)));
-        };
-        const int x0 = clampTo(low.x, m_columns);
-        const int x1 = clampTo(high.x, m_columns);
-        const int y0 = clampTo(low.y, m_rows);
-        const int y1 = clampTo(high.y, m_rows);
-        for (int y = y0; y <= y1; ++y) {
-            const std::size_t first = static_cast<std::size_t>(y * m_columns + x0);
-            const std::size_t last = static_cast<std::size_t>(y * m_columns + x1);
-            for (std::uint32_t at = m_cellStart[first]; at < m_cellStart[last + 1]; ++at) {
-                if (BodyGrid::mayTouch(box, m_sorted[at])) {
-                    out.push_back(m_sortedIndex[at]);
-                }
-            }
-        }
+    for (std::size_t depth = 0; depth < m_levelsUsed; ++depth) {
+        forEachTouching(m_levels[depth], box, [&out](std::uint32_t index) { out.push_back(index); });
     }
-    for (const std::uint32_t wide : m_wide) {
-        if (BodyGrid::mayTouch(box, *m_boxes[wide])) {
-            out.push_back(wide);
+    for (const std::uint32_t unbounded : m_unbounded) {
+        if (BodyGrid::mayTouch(box, *m_boxes[unbounded])) {
+            out.push_back(unbounded);
         }
     }
 }

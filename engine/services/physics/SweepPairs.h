@@ -1,14 +1,17 @@
 // The pairs among a set of boxes that may overlap, found at once for one physics step:
 // each body's box is the room it may take during the step, so that its search for
 // contacts walks a short list made before the step instead of a grid kept up to date
-// through it. The boxes are sorted into a uniform grid of cells at least as wide as the
-// common boxes, each pair looked at once from the cell of one box and its forward
-// neighbours; the few boxes wider than a cell, or not finite, are tested against every
-// box. A box may also be asked about afterwards (appendTouching) for a body that left
-// its room. Nothing is kept between builds but the storage.
+// through it. The boxes are sorted into a uniform grid of cells as wide as the common
+// boxes, each pair of them looked at once from the cell of one box and its forward
+// neighbours; the wider boxes look up the common ones they may overlap in that grid, and
+// among themselves are sorted the same way into a grid of their own, with wider cells.
+// Boxes that are not finite are tested against every box. A box may also be asked about
+// afterwards (appendTouching), for a body that left its room. Nothing is kept between
+// builds but the storage.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -45,26 +48,42 @@ private:
         std::uint32_t first;
         std::uint32_t second;
     };
+    // The boxes of one width class sorted by the cell of their low corner, a cell being as
+    // wide as the widest of them, with their indices; a class of a few boxes has no cells.
+    struct Level {
+        std::vector<Box> sorted;
+        std::vector<std::uint32_t> sortedIndex;
+        std::vector<std::uint32_t> cellStart;
+        glm::vec2 origin{0.0f, 0.0f};
+        float cell = 1.0f;
+        float cellsPerUnit = 1.0f;
+        int columns = 0;
+        int rows = 0;
+        // The boxes wider than this class, for the next level to sort.
+        std::vector<std::uint32_t> wider;
+    };
+
+    // Sorts the finite boxes `indices` into level `depth` (the common ones) and the levels
+    // after it (the wider ones), listing their pairs.
+    void sortLevel(std::size_t depth, const std::vector<std::uint32_t>& indices);
+    // Calls found(index) for each box of the level that may overlap `box`.
+    template<class Found>
+    void forEachTouching(const Level& level, const Box& box, Found&& found) const;
 
     std::vector<std::optional<Box>> m_boxes;
-    // The boxes of common size by cell (the cell of their low corner), with their indices.
-    std::vector<Box> m_sorted;
-    std::vector<std::uint32_t> m_sortedIndex;
-    std::vector<std::uint32_t> m_cellStart;
-    std::vector<std::uint32_t> m_cellOf;
-    // The other boxes: wider than a cell, or not finite.
-    std::vector<std::uint32_t> m_wide;
-    glm::vec2 m_origin{0.0f, 0.0f};
-    float m_cellsPerUnit = 1.0f;
-    int m_columns = 0;
-    int m_rows = 0;
+    std::vector<float> m_extents;
+    std::deque<Level> m_levels;
+    std::size_t m_levelsUsed = 0;
+    // The boxes that are not finite.
+    std::vector<std::uint32_t> m_unbounded;
     // The pairs found, then the lists: box i's are m_items[m_listStart[i] ..
     // m_listStart[i + 1]).
     std::vector<Pair> m_pairs;
     std::vector<std::uint32_t> m_listStart;
     std::vector<std::uint32_t> m_items;
     // Kept between builds so that a build allocates nothing once the world has settled.
+    std::vector<std::uint32_t> m_finite;
     std::vector<std::uint32_t> m_fill;
-    std::vector<std::uint8_t> m_isWide;
-    std::vector<float> m_extents;
+    std::vector<std::uint32_t> m_cellOf;
+    std::vector<float> m_median;
 };
