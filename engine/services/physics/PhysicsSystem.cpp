@@ -20,6 +20,13 @@ constexpr std::uint32_t noEntry = ~std::uint32_t{0};
 // its radius squared, within this room up to a radius of a quarter unit; a body pushed
 // further becomes a stray, which costs time, not results.
 constexpr float pushRoom = 0.25f;
+// Half the width of a shape, the most a push out of a rectangle moves it.
+float reachOf(const ColliderShape& form)
+{
+    return form.form == ColliderShape::Form::Circle ? std::fabs(form.radius)
+                                                    : std::max(std::fabs(form.size.x), std::fabs(form.size.y)) / 2.0f;
+}
+
 // How many gatherings a grid is kept through before it is built anew.
 constexpr int stepsAGridIsKept = 30;
 
@@ -201,10 +208,7 @@ void PhysicsSystem::sweepBodies(float dt, std::optional<Core::EntityId> stepping
             }
         }
         if (box) {
-            const ColliderShape& form = placed.form;
-            const float reach = form.form == ColliderShape::Form::Circle
-                                    ? std::fabs(form.radius)
-                                    : std::max(std::fabs(form.size.x), std::fabs(form.size.y)) / 2.0f;
+            const float reach = reachOf(placed.form);
             const BodyGrid::Box pushed{box->low - glm::vec2(reach), box->high + glm::vec2(reach)};
             float obstacles = 0.0f;
             const BodyGrid& grid = m_obstacleGrid.grid;
@@ -482,7 +486,7 @@ void PhysicsSystem::testBodies(Placed& self)
     if (!withinSweep(selfIndex, position)) {
         markStray(selfIndex);
     }
-    if (!m_bodyStates[selfIndex].stray) {
+    if (!m_bodyStates[selfIndex].stray && m_sweepPairs.complete()) {
         // Only the body and the other of a contact move in it, both passed already: the
         // strays of the walk are those of its start.
         m_walkedStrays = m_strays;
@@ -508,26 +512,38 @@ void PhysicsSystem::testBodies(Placed& self)
             }
         }
     }
-    // A stray: the bodies whose room overlaps where it stands now, asked again after each
-    // contact, and the strays.
+    // A stray, or any body when the bodies are heaped too densely for lists: the bodies
+    // whose room overlaps some room around where it stands (half its width, so that a heap
+    // of pushes is needed to leave it), asked again once a contact moves it out of that,
+    // and the strays.
+    const glm::vec2 room(reachOf(form));
     for (;;) {
-        m_candidates.clear();
-        if (const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(form, position)) {
-            m_sweepPairs.appendTouching(*box, m_candidates);
+        const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(form, position);
+        if (!box) {
+            return;
         }
+        const BodyGrid::Box around{box->low - room, box->high + room};
+        m_candidates.clear();
+        m_sweepPairs.appendTouching(around, m_candidates);
         m_candidates.insert(m_candidates.end(), m_strays.begin(), m_strays.end());
         std::sort(m_candidates.begin(), m_candidates.end());
         m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
-        bool touched = false;
+        bool movedOut = false;
         for (auto at = std::lower_bound(m_candidates.begin(), m_candidates.end(), from); at != m_candidates.end();
              ++at) {
-            if (*at != selfIndex && touchListedBody(self, selfIndex, *at)) {
-                from = *at + 1;
-                touched = true;
+            if (*at == selfIndex || !touchListedBody(self, selfIndex, *at)) {
+                continue;
+            }
+            from = *at + 1;
+            const std::optional<BodyGrid::Box> now = BodyGrid::boxOf(form, position);
+            // Written so that a NaN anywhere asks again.
+            movedOut = !(now && now->low.x >= around.low.x && now->low.y >= around.low.y &&
+                         now->high.x <= around.high.x && now->high.y <= around.high.y);
+            if (movedOut) {
                 break;
             }
         }
-        if (!touched) {
+        if (!movedOut) {
             return;
         }
     }

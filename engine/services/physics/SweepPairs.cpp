@@ -15,6 +15,9 @@ constexpr float mostSweepCellsPerAxis = 1024.0f;
 constexpr float sweepCellSlack = 1.001f;
 // So few boxes meet each other without a grid.
 constexpr std::size_t fewSweeps = 16;
+// The most pairs listed: boxes heaped on one spot could make lists that fill the memory.
+constexpr std::size_t mostPairsPerBox = 64;
+constexpr std::size_t mostPairsAtLeast = 4096;
 
 bool sweepFinite(const BodyGrid::Box& box)
 {
@@ -52,6 +55,8 @@ void SweepPairs::build(const std::vector<std::optional<Box>>& boxes)
     m_boxes = boxes;
     const std::size_t count = boxes.size();
     m_pairs.clear();
+    m_complete = true;
+    m_mostPairs = mostPairsPerBox * count + mostPairsAtLeast;
     m_unbounded.clear();
     m_finite.clear();
     m_levelsUsed = 0;
@@ -73,20 +78,25 @@ void SweepPairs::build(const std::vector<std::optional<Box>>& boxes)
         sortLevel(0, m_finite);
     }
     // A box that is not finite against every box; two of them from the first only.
-    for (const std::uint32_t unbounded : m_unbounded) {
+    for (std::size_t at = 0; at < m_unbounded.size() && m_complete; ++at) {
+        const std::uint32_t unbounded = m_unbounded[at];
         const Box& box = *boxes[unbounded];
-        for (std::uint32_t other = 0; other < count; ++other) {
+        for (std::uint32_t other = 0; other < count && m_complete; ++other) {
             if (other == unbounded || !boxes[other] || (m_extents[other] < 0.0f && other < unbounded)) {
                 continue;
             }
             if (BodyGrid::mayTouch(box, *boxes[other])) {
-                m_pairs.push_back({unbounded, other});
+                addPair(unbounded, other);
             }
         }
     }
 
     // The lists, each pair in both, each list ascending (counted, then placed, then sorted).
     m_listStart.assign(count + 1, 0);
+    if (!m_complete) {
+        m_items.clear();
+        return;
+    }
     for (const Pair& pair : m_pairs) {
         ++m_listStart[pair.first + 1];
         ++m_listStart[pair.second + 1];
@@ -125,10 +135,10 @@ void SweepPairs::sortLevel(std::size_t depth, const std::vector<std::uint32_t>& 
             level.sorted.push_back(*m_boxes[index]);
             level.sortedIndex.push_back(index);
         }
-        for (std::size_t a = 0; a < level.sorted.size(); ++a) {
+        for (std::size_t a = 0; a < level.sorted.size() && m_complete; ++a) {
             for (std::size_t b = a + 1; b < level.sorted.size(); ++b) {
                 if (BodyGrid::mayTouch(level.sorted[a], level.sorted[b])) {
-                    m_pairs.push_back({level.sortedIndex[a], level.sortedIndex[b]});
+                    addPair(level.sortedIndex[a], level.sortedIndex[b]);
                 }
             }
         }
@@ -208,11 +218,11 @@ void SweepPairs::sortLevel(std::size_t depth, const std::vector<std::uint32_t>& 
         const Box& box = level.sorted[a];
         for (std::uint32_t b = first; b < last; ++b) {
             if (BodyGrid::mayTouch(box, level.sorted[b])) {
-                m_pairs.push_back({level.sortedIndex[a], level.sortedIndex[b]});
+                addPair(level.sortedIndex[a], level.sortedIndex[b]);
             }
         }
     };
-    for (int row = 0; row < level.rows; ++row) {
+    for (int row = 0; row < level.rows && m_complete; ++row) {
         const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(level.columns);
         for (int column = 0; column < level.columns; ++column) {
             const std::size_t here = rowStart + static_cast<std::size_t>(column);
@@ -231,13 +241,25 @@ void SweepPairs::sortLevel(std::size_t depth, const std::vector<std::uint32_t>& 
         }
     }
 
-    // The wider boxes meet the common ones through the cells, and each other on the next level.
-    for (const std::uint32_t index : level.wider) {
-        forEachTouching(level, *m_boxes[index], [&](std::uint32_t other) { m_pairs.push_back({index, other}); });
+    // The wider boxes meet the common ones through the cells, and each other on the next
+    // level, which is sorted even when the budget is spent: appendTouching asks every level.
+    for (std::size_t at = 0; at < level.wider.size() && m_complete; ++at) {
+        const std::uint32_t index = level.wider[at];
+        forEachTouching(level, *m_boxes[index], [&](std::uint32_t other) { addPair(index, other); });
     }
     if (!level.wider.empty()) {
         sortLevel(depth + 1, level.wider);
     }
+}
+
+bool SweepPairs::addPair(std::uint32_t a, std::uint32_t b)
+{
+    if (m_pairs.size() >= m_mostPairs) {
+        m_complete = false;
+        return false;
+    }
+    m_pairs.push_back({a, b});
+    return true;
 }
 
 template<class Found>

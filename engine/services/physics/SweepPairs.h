@@ -6,8 +6,9 @@
 // neighbours; the wider boxes look up the common ones they may overlap in that grid, and
 // among themselves are sorted the same way into a grid of their own, with wider cells.
 // Boxes that are not finite are tested against every box. A box may also be asked about
-// afterwards (appendTouching), for a body that left its room. Nothing is kept between
-// builds but the storage.
+// afterwards (appendTouching), for a body that left its room. Boxes heaped so densely that
+// their pairs would overrun a budget of a few dozen a box get no lists, only the answers
+// of appendTouching. Nothing is kept between builds but the storage.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +36,10 @@ public:
     // Finds the pairs among boxes 0..n-1 that may overlap (BodyGrid::mayTouch); an empty
     // box takes no part.
     void build(const std::vector<std::optional<Box>>& boxes);
-    // The boxes that may overlap box `index`, ascending, without `index` itself.
+    // Whether the lists were made: false when the pairs overran the budget.
+    bool complete() const { return m_complete; }
+    // The boxes that may overlap box `index`, ascending, without `index` itself; only
+    // when complete().
     List touching(std::uint32_t index) const
     {
         return List{m_items.data() + m_listStart[index], m_items.data() + m_listStart[index + 1]};
@@ -66,6 +70,8 @@ private:
     // Sorts the finite boxes `indices` into level `depth` (the common ones) and the levels
     // after it (the wider ones), listing their pairs.
     void sortLevel(std::size_t depth, const std::vector<std::uint32_t>& indices);
+    // Lists the pair unless the budget is spent; false then.
+    bool addPair(std::uint32_t a, std::uint32_t b);
     // Calls found(index) for each box of the level that may overlap `box`.
     template<class Found>
     void forEachTouching(const Level& level, const Box& box, Found&& found) const;
@@ -79,6 +85,8 @@ private:
     // The pairs found, then the lists: box i's are m_items[m_listStart[i] ..
     // m_listStart[i + 1]).
     std::vector<Pair> m_pairs;
+    std::size_t m_mostPairs = 0;
+    bool m_complete = true;
     std::vector<std::uint32_t> m_listStart;
     std::vector<std::uint32_t> m_items;
     // Kept between builds so that a build allocates nothing once the world has settled.

@@ -963,6 +963,100 @@ TEST(PhysicsBroadPhaseTest, BodiesShovedFarWithinAStepAreFoundAsWhenEveryOneIsTe
     }
 }
 
+// A stray (held back by the arena at once) is pushed twice by the rectangle bodies it meets,
+// each time by most of its radius, and so leaves the room its search first looked in; a
+// body beyond that room, which it then touches, is met in the same search.
+TEST(PhysicsBroadPhaseTest, AStrayPushedFarWithinItsSearchMeetsBodiesBeyondWhereItFirstLooked)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    const auto world = [](bool broadPhase) {
+        auto made = std::make_unique<SteppedWorld>(broadPhase);
+        std::mt19937 random(5);
+        const auto addBody = [&](glm::vec2 at, std::int32_t type) {
+            const Core::EntityId id = made->place(at, random);
+            PhysicComponent body;
+            body.type = static_cast<entityType>(type);
+            body.m_mass = 1.0f;
+            made->manager->getTable<PhysicComponent>()->set(id, body);
+            return id;
+        };
+        const auto addCircle = [&](Core::EntityId id, float radius) {
+            ColliderCircle circle;
+            circle.radius = radius;
+            circle.mobile = true;
+            circle.physics = true;
+            circle.enable = true;
+            made->manager->getTable<ColliderCircle>()->set(id, circle);
+        };
+        const auto addRectangle = [&](Core::EntityId id) {
+            ColliderRect rectangle;
+            rectangle.type = 1;
+            rectangle.m_wh = {0.2f, 0.4f};
+            rectangle.mobile = true;
+            rectangle.physics = true;
+            rectangle.enable = true;
+            made->manager->getTable<ColliderRect>()->set(id, rectangle);
+        };
+        // Held at x = 2.4 by the arena; then pushed out of the rectangles to about 2.31 and 2.22.
+        addCircle(addBody({2.75f, 0.0f}, ArenaBody), 0.1f);
+        addRectangle(addBody({2.51f, 0.0f}, 0));
+        addRectangle(addBody({2.42f, 0.0f}, 0));
+        // Out of reach of x = 2.4, within reach of 2.22.
+        addCircle(addBody({2.11f, 0.0f}, ArenaBody), 0.05f);
+        return made;
+    };
+    const std::unique_ptr<SteppedWorld> lists = world(true);
+    const std::unique_ptr<SteppedWorld> allPairs = world(false);
+    lists->runFrame();
+    allPairs->runFrame();
+    EXPECT_EQ(lists->state(), allPairs->state());
+    EXPECT_LT(lists->manager->getTable<Transform>()->getRef(0).m_pos.x, 2.25f) << "pushed twice";
+}
+
+// Bodies heaped on one spot, more than the step lists pairs for, with bodies flying
+// through the heap: every search then asks where it stands.
+TEST(PhysicsBroadPhaseTest, AHeapTooDenseForPairListsActsAsWhenEveryBodyIsTested)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    const auto heap = [](bool broadPhase) {
+        auto world = std::make_unique<SteppedWorld>(broadPhase);
+        std::mt19937 random(77);
+        std::uniform_real_distribution<float> jitter(-0.01f, 0.01f);
+        std::uniform_real_distribution<float> speed(-2.0f, 2.0f);
+        for (int index = 0; index < 320; ++index) {
+            const bool flying = index % 16 == 0;
+            const glm::vec2 at = flying ? glm::vec2(speed(random), speed(random) / 3.0f)
+                                        : glm::vec2(0.4f + jitter(random), 0.1f + jitter(random));
+            const Core::EntityId id = world->place(at, random);
+            PhysicComponent body;
+            body.type = static_cast<entityType>(index % 3 == 0 ? 0 : ArenaBody);
+            body.m_vel = flying ? glm::vec2(speed(random), speed(random)) : glm::vec2(0.0f, 0.0f);
+            body.m_elasticity = 0.5f;
+            body.m_mass = 1.0f;
+            world->manager->getTable<PhysicComponent>()->set(id, body);
+            ColliderCircle circle;
+            circle.radius = 0.03f;
+            circle.mobile = index % 5 != 0;
+            circle.physics = true;
+            circle.enable = true;
+            world->manager->getTable<ColliderCircle>()->set(id, circle);
+        }
+        return world;
+    };
+    const std::unique_ptr<SteppedWorld> lists = heap(true);
+    const std::unique_ptr<SteppedWorld> allPairs = heap(false);
+    std::size_t contacts = 0;
+    for (int step = 0; step < 4; ++step) {
+        lists->runFrame();
+        allPairs->runFrame();
+        ASSERT_EQ(lists->state(), allPairs->state()) << "step " << step;
+        contacts += lists->messages->m_messages.size();
+    }
+    EXPECT_GT(contacts, 20000u) << "the heap touches all over";
+}
+
 TEST(PhysicsBroadPhaseTest, ObstaclesFoundThroughTheGridActAsWhenEveryOneIsTested)
 {
     setTimeScale(0, 1.0);

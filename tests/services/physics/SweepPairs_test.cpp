@@ -141,3 +141,30 @@ TEST(SweepPairsTest, FewOrFarApartBoxes)
         expectQueryAsByHand(pairs, test.boxes, boxAt({0.5f, 0.5f}, {0.6f, 0.6f}));
     }
 }
+
+// A heap whose pairs would overrun the budget gets no lists, yet every box is still found
+// where it stands; the next build, of a sparse world, lists again.
+TEST(SweepPairsTest, AHeapTooDenseForListsIsStillFoundByPlace)
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> jitter(-0.001f, 0.001f);
+    std::vector<std::optional<Box>> boxes;
+    for (int index = 0; index < 600; ++index) {
+        boxes.emplace_back(boxAt({0.3f + jitter(random), -0.2f + jitter(random)}, {0.01f, 0.01f}));
+    }
+    boxes.emplace_back(boxAt({2.0f, 2.0f}, {0.5f, 0.01f}));
+    boxes.emplace_back(Box{{std::numeric_limits<float>::quiet_NaN(), 0.0f}, {1.0f, 1.0f}});
+    SweepPairs pairs;
+    pairs.build(boxes);
+    EXPECT_FALSE(pairs.complete());
+    expectQueryAsByHand(pairs, boxes, boxAt({0.3f, -0.2f}, {0.005f, 0.005f}));
+    expectQueryAsByHand(pairs, boxes, boxAt({2.4f, 2.0f}, {0.05f, 0.05f}));
+
+    boxes.resize(100);
+    for (std::size_t index = 0; index < boxes.size(); ++index) {
+        boxes[index] = boxAt({static_cast<float>(index) * 0.1f, 0.0f}, {0.06f, 0.01f});
+    }
+    pairs.build(boxes);
+    EXPECT_TRUE(pairs.complete());
+    expectListsAsByHand(pairs, boxes);
+}
