@@ -1,6 +1,7 @@
 #include "engine/services/physics/SweepPairs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/common.hpp>
 
@@ -13,6 +14,8 @@ constexpr float mostSweepCellsPerAxis = 1024.0f;
 // Cells are this much wider than the widest common box, so that rounding never puts two
 // overlapping boxes two cells apart.
 constexpr float sweepCellSlack = 1.001f;
+// The most cells a level has for each of its common boxes.
+constexpr float cellsPerSweep = 4.0f;
 // So few boxes meet each other without a grid.
 constexpr std::size_t fewSweeps = 16;
 // The most pairs listed: boxes heaped on one spot could make lists that fill the memory.
@@ -169,10 +172,13 @@ void SweepPairs::sortLevel(std::size_t depth, const std::vector<std::uint32_t>& 
         any = true;
     }
 
-    // Cells as wide as the widest common box, over the span of their low corners.
+    // Cells as wide as the widest common box, over the span of their low corners, but no
+    // more cells than a few a box: a few small boxes far apart would otherwise cost a walk
+    // over a wide empty grid.
     const glm::vec2 span = high - low;
-    level.cell =
-        std::max({cell * sweepCellSlack, span.x / mostSweepCellsPerAxis, span.y / mostSweepCellsPerAxis, 1e-6f});
+    const float cellsWanted = cellsPerSweep * static_cast<float>(indices.size() - level.wider.size());
+    level.cell = std::max({cell * sweepCellSlack, span.x / mostSweepCellsPerAxis, span.y / mostSweepCellsPerAxis,
+                           std::sqrt(span.x * span.y / cellsWanted), std::max(span.x, span.y) / cellsWanted, 1e-6f});
     level.origin = low;
     level.cellsPerUnit = 1.0f / level.cell;
     level.columns = static_cast<int>(std::min(span.x * level.cellsPerUnit, mostSweepCellsPerAxis)) + 1;
