@@ -124,7 +124,15 @@ TEST(SweepPairsTest, FewOrFarApartBoxes)
         const char* label;
         std::vector<std::optional<Box>> boxes;
     };
+    // Small boxes in touching pairs, the pairs far apart: fewer cells than the span holds.
+    std::vector<std::optional<Box>> scattered;
+    for (int pair = 0; pair < 30; ++pair) {
+        const glm::vec2 at(static_cast<float>(pair * 37 % 101) - 50.0f, static_cast<float>(pair * 13 % 29) - 14.0f);
+        scattered.emplace_back(boxAt(at, {0.01f, 0.01f}));
+        scattered.emplace_back(boxAt(at + glm::vec2(0.015f, 0.012f), {0.01f, 0.01f}));
+    }
     const Case cases[] = {
+        {"small pairs far apart", scattered},
         {"one box", {boxAt({0, 0}, {0.1f, 0.1f})}},
         {"none present", {std::nullopt, std::nullopt}},
         {"far apart",
