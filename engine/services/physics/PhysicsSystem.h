@@ -173,6 +173,7 @@ private:
     // The bodies that left their room, ascending; and a copy a search walks.
     std::vector<std::uint32_t> m_strays;
     std::vector<std::uint32_t> m_walkedStrays;
+    // No obstacle is a body, so none moves during the step.
     bool m_obstaclesStill = true;
     FiledGrid m_obstacleGrid;
     std::vector<Filed> m_filed;
