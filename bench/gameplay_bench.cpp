@@ -342,6 +342,7 @@ void BM_CustomersAtTheDoor(benchmark::State& state) {
         const double start = processorSeconds();
         for (auto _ : state) world.runFrame();
         const double perFrame = (processorSeconds() - start) / static_cast<double>(state.iterations());
+        state.SetLabel("a wave of " + std::to_string(waiting) + " customers at the door");
         state.counters["ratio_to_pair_floor"] = perFrame / floorSeconds;
         state.counters["first_two_frames_ms"] = firstTwo * 1e3;
         state.counters["queued"] = static_cast<double>(world.messages->m_messages.size());

@@ -1,8 +1,9 @@
 // One frame of physics and collision (the physics step, then the collider system's
 // contact search, with the message queue's frame start) for 1k and 10k circle bodies
 // spread over the arena, with a few fixed obstacles and triggers. BM_PhysicsAndCollisionStep
-// runs it with the grid search (/1) and, as the reference it must agree with, with the
-// all-pairs search (/0); the goal for 10k bodies is 5 ms a step. Each row reports
+// runs it with the step's broad phase (/1: the pairs of bodies that may meet in the step,
+// listed before it, and a grid of the obstacles) and, as the reference it must agree with,
+// with the all-pairs search (/0); the goal for 10k bodies is 5 ms a step. Each row reports
 // ratio_to_grid_floor: its time over a forward-neighbour uniform-grid search of the same
 // circles where they start (each touching pair found once, nothing moved), measured in the
 // same run, both in processor time (the machine is shared). BM_Baseline_AllPairsCircleTest is the bare all-pairs circle test of such bodies.
@@ -177,7 +178,7 @@ void BM_PhysicsAndCollisionStep(benchmark::State& state)
     });
     const double floorSeconds = secondsForGridFloor(positions, bodyRadius);
     world.physics->m_broadPhase = state.range(1) != 0;
-    state.SetLabel(state.range(1) != 0 ? "grid" : "all pairs");
+    state.SetLabel(state.range(1) != 0 ? "pair lists" : "all pairs");
     setTimeScale(0, 1.0);
     frameTime = frame;
     const double start = processorSeconds();

@@ -41,14 +41,29 @@ std::size_t slotOf(const std::pair<Core::EntityId, Core::EntityId>& pair, std::s
 }  // namespace
 
 MessageSystem::PostBurst::PostBurst(MessageSystem& messages) : m_messages(messages) {
-    if (m_messages.m_burstOpen) return;
+    if (m_messages.m_burstOpen) {
+        // Inside a burst that left the queued pairs out, this one's posts need them.
+        if (!m_messages.m_burstHasQueued) m_messages.addQueuedPairs();
+        return;
+    }
     std::size_t capacity = 64;
     while (capacity < m_messages.m_messages.size() * 2) capacity *= 2;
     m_messages.m_burstPairs.assign(std::max(capacity, m_messages.m_burstPairs.size()), freeSlot);
     m_messages.m_burstPairCount = 0;
-    for (const Message& queued : m_messages.m_messages) {
-        m_messages.addBurstPair(unorderedPair(queued.entityA, queued.entityB));
-    }
+    m_messages.addQueuedPairs();
+    m_messages.m_burstOpen = true;
+    m_opened = true;
+}
+
+MessageSystem::PostBurst::PostBurst(MessageSystem& messages, NoQueuedPairs) : m_messages(messages) {
+    if (m_messages.m_burstOpen) return;
+    // Sized for as many posts as the previous burst saw: filling a table sized for the whole
+    // queue would cost what the pass over it does.
+    std::size_t capacity = 64;
+    while (capacity < m_messages.m_burstPairCount * 2) capacity *= 2;
+    m_messages.m_burstPairs.assign(capacity, freeSlot);
+    m_messages.m_burstPairCount = 0;
+    m_messages.m_burstHasQueued = false;
     m_messages.m_burstOpen = true;
     m_opened = true;
 }
@@ -56,6 +71,13 @@ MessageSystem::PostBurst::PostBurst(MessageSystem& messages) : m_messages(messag
 MessageSystem::PostBurst::~PostBurst() {
     if (!m_opened) return;
     m_messages.m_burstOpen = false;
+}
+
+void MessageSystem::addQueuedPairs() {
+    for (const Message& queued : m_messages) {
+        addBurstPair(unorderedPair(queued.entityA, queued.entityB));
+    }
+    m_burstHasQueued = true;
 }
 
 bool MessageSystem::addBurstPair(const Pair& pair) {

@@ -30,6 +30,11 @@ public:
     class PostBurst {
     public:
         explicit PostBurst(MessageSystem& messages);
+        // For a caller that never posts a pair queued before the burst opened (it looks
+        // them up itself): the set then starts empty, without a pass over the queue, and
+        // drops only a pair posted twice within the burst.
+        struct NoQueuedPairs {};
+        PostBurst(MessageSystem& messages, NoQueuedPairs);
         ~PostBurst();
         PostBurst(const PostBurst&) = delete;
         PostBurst& operator=(const PostBurst&) = delete;
@@ -65,4 +70,7 @@ private:
     std::vector<Pair> m_burstPairs;
     std::size_t m_burstPairCount = 0;
     bool m_burstOpen = false;
+    // Whether the open burst's set holds the pairs queued when it opened.
+    bool m_burstHasQueued = false;
+    void addQueuedPairs();
 };

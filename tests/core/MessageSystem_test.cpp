@@ -126,6 +126,58 @@ TEST_F(MessageSystemTest, PostsInABurstQueueWhatPlainPostsQueue) {
     }
 }
 
+// A burst whose caller never posts a pair queued before it opened (that caller looks them
+// up itself): posts of new pairs, a few of them again or reversed, queue what plain posts
+// queue, over several bursts of growing and shrinking size, and a burst opened inside one
+// drops the queued pairs again.
+TEST_F(MessageSystemTest, ABurstWithoutTheQueuedPairsDropsPairsPostedTwiceWithinIt) {
+    std::mt19937 random(5);
+    MessageSystem plain{std::make_shared<Core::EntityManager>()};
+    const auto isQueued = [&plain](Core::EntityId a, Core::EntityId b) {
+        for (const Message& queued : plain.m_messages) {
+            if ((queued.entityA == a && queued.entityB == b) || (queued.entityA == b && queued.entityB == a)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const std::size_t postCount : {300u, 2000u, 40u, 700u}) {
+        SCOPED_TRACE(postCount);
+        std::vector<std::pair<Core::EntityId, Core::EntityId>> posts;
+        while (posts.size() < postCount) {
+            const Core::EntityId a = random() % 400;
+            const Core::EntityId b = random() % 400;
+            if (isQueued(a, b)) {
+                continue;
+            }
+            posts.emplace_back(a, b);
+            if (random() % 4 == 0) {
+                posts.push_back(random() % 2 == 0 ? std::make_pair(a, b) : std::make_pair(b, a));
+            }
+        }
+        const std::vector<Message> before = plain.m_messages;
+        {
+            const MessageSystem::PostBurst burst(m_queue, MessageSystem::PostBurst::NoQueuedPairs{});
+            for (std::size_t index = 0; index < posts.size(); ++index) {
+                m_queue.post(collision(posts[index].first, posts[index].second, static_cast<std::int32_t>(index)));
+                plain.post(collision(posts[index].first, posts[index].second, static_cast<std::int32_t>(index)));
+            }
+            // Inside it, a burst of any caller drops the pairs queued before.
+            const MessageSystem::PostBurst inner(m_queue);
+            for (std::size_t index = 0; index < 20 && index < before.size(); ++index) {
+                m_queue.post(collision(before[index].entityB, before[index].entityA, -1));
+            }
+        }
+        ASSERT_EQ(m_queue.m_messages.size(), plain.m_messages.size());
+        for (std::size_t index = 0; index < plain.m_messages.size(); ++index) {
+            EXPECT_EQ(m_queue.m_messages[index].entityA, plain.m_messages[index].entityA) << index;
+            EXPECT_EQ(m_queue.m_messages[index].entityB, plain.m_messages[index].entityB) << index;
+            EXPECT_EQ(m_queue.m_messages[index].kind, plain.m_messages[index].kind) << index;
+        }
+    }
+    EXPECT_GT(m_queue.m_messages.size(), 2000u);
+}
+
 TEST_F(MessageSystemTest, FrameStartRemovesOnlyFullyHandledMessagesKeepingOrder) {
     for (Core::EntityId id = 1; id <= 5; ++id) {
         m_queue.post(collision(id, 100 + id));

@@ -12,12 +12,6 @@ namespace {
 constexpr int widestFiledBox = 8;
 constexpr std::size_t mostCellsPerAxis = 1024;
 
-bool finite(const BodyGrid::Box& box)
-{
-    return std::isfinite(box.low.x) && std::isfinite(box.low.y) && std::isfinite(box.high.x) &&
-           std::isfinite(box.high.y);
-}
-
 } // namespace
 
 void BodyGrid::build(std::vector<Entry>& entries)
@@ -90,66 +84,6 @@ void BodyGrid::move(std::uint32_t index, glm::vec2 position)
     }
     unfile(index);
     file(entry, filing, range);
-}
-
-BodyGrid::Cells BodyGrid::cellsOf(const Box& box) const
-{
-    Cells cells;
-    if (!finite(box) || m_cells.empty()) {
-        cells.all = true;
-        return cells;
-    }
-    const CellRange range = rangeOf(box);
-    cells.x0 = range.x0;
-    cells.y0 = range.y0;
-    cells.x1 = range.x1;
-    cells.y1 = range.y1;
-    return cells;
-}
-
-void BodyGrid::candidates(const Cells& cells, std::vector<std::uint32_t>& found, std::uint32_t from) const
-{
-    found.clear();
-    if (cells.all) {
-        // A box that is not finite may touch anything the exact tests say it touches.
-        for (std::size_t index = from; index < m_filing.size(); ++index) {
-            if (m_filing[index] != Filing::None) {
-                found.push_back(static_cast<std::uint32_t>(index));
-            }
-        }
-        return;
-    }
-    // An entry over several of the cells looked at is taken from the first of them.
-    for (int y = cells.y0; y <= cells.y1; ++y) {
-        for (int x = cells.x0; x <= cells.x1; ++x) {
-            const Cell& listing = cell(x, y);
-            const Listed* first = begin(listing);
-            for (const Listed* listed = first; listed != first + listing.count; ++listed) {
-                if (listed->index >= from && std::max<int>(listed->column, cells.x0) == x &&
-                    std::max<int>(listed->row, cells.y0) == y) {
-                    found.push_back(listed->index);
-                }
-            }
-        }
-    }
-    for (const std::uint32_t index : m_everywhere) {
-        if (index >= from) {
-            found.push_back(index);
-        }
-    }
-    std::sort(found.begin(), found.end());
-}
-
-BodyGrid::CellRange BodyGrid::rangeOf(const Box& box) const
-{
-    // Clamped into the grid: a box beyond an edge shares the edge cells with every box
-    // beyond that edge, so no overlap is lost. Any mapping that never decreases along an
-    // axis keeps every overlap, since filing and search use the same one.
-    // Truncation is the floor here: the value is clamped to be at least 0.
-    const auto cellOf = [](float at, float highest) { return static_cast<int>(std::clamp(at, 0.0f, highest)); };
-    const auto column = [&](float x) { return cellOf((x - m_origin.x) * m_cellsPerUnit, m_lastColumn); };
-    const auto row = [&](float y) { return cellOf((y - m_origin.y) * m_cellsPerUnit, m_lastRow); };
-    return CellRange{column(box.low.x), row(box.low.y), column(box.high.x), row(box.high.y)};
 }
 
 BodyGrid::Filing BodyGrid::filingOf(const std::optional<Box>& box, CellRange& range) const

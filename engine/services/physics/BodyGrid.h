@@ -1,15 +1,16 @@
-// A uniform grid over one physics step's bodies (or obstacles), so a body's contact
-// search looks only at entries whose boxes share a cell with its own instead of at
-// every entry. Each entry is filed under the cells its bounding box touches, the box a
-// little enlarged so that rounding never loses a pair. The grid keeps each entry's shape
-// and position, so a search can run the exact test on a small array before reaching
-// into the components; these are only as fresh as the last move, and an entry moved
-// during the step is moved here at once. A box that is not finite, or spans many cells,
-// is kept in a list every search returns; an entry without a shape is never returned.
-// The lists keep no order (filing is a push and a swap); a search sorts what it found,
-// and takes an entry over several of its cells from the first of them only.
+// A uniform grid over one physics step's obstacles, so a body's contact search looks only
+// at entries whose boxes share a cell with its own instead of at every entry. Each entry
+// is filed under the cells its bounding box touches, the box a little enlarged so that
+// rounding never loses a pair. The grid keeps each entry's shape and position, so a
+// search can run the exact test on a small array before reaching into the components;
+// these are only as fresh as the last move, and an entry moved during the step is moved
+// here at once. A box that is not finite, or spans many cells, is kept in a list every
+// search returns; an entry without a shape is never returned. The lists keep no order
+// (filing is a push and a swap), nor does a search, which takes an entry over several of
+// its cells from the first of them only.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -84,10 +85,60 @@ public:
         }
         bool operator!=(const Cells& other) const { return !(*this == other); }
     };
-    Cells cellsOf(const Box& box) const;
-    // Every entry from index `from` on whose box may touch a box of these cells, in
-    // ascending index, into `found`.
-    void candidates(const Cells& cells, std::vector<std::uint32_t>& found, std::uint32_t from = 0) const;
+    // Inline, as is what it calls: every search and every move takes one.
+    Cells cellsOf(const Box& box) const
+    {
+        Cells cells;
+        if (!finite(box) || m_cells.empty()) {
+            cells.all = true;
+            return cells;
+        }
+        const CellRange range = rangeOf(box);
+        cells.x0 = range.x0;
+        cells.y0 = range.y0;
+        cells.x1 = range.x1;
+        cells.y1 = range.y1;
+        return cells;
+    }
+    // Calls visit(index) for every entry whose box may touch a box of these cells, each
+    // once, in no particular order. Inline: it runs for every body of every step.
+    template<class Visit>
+    void forEachCandidate(const Cells& cells, Visit&& visit) const
+    {
+        if (cells.all) {
+            // A box that is not finite may touch anything the exact tests say it touches.
+            for (std::size_t index = 0; index < m_filing.size(); ++index) {
+                if (m_filing[index] != Filing::None) {
+                    visit(static_cast<std::uint32_t>(index));
+                }
+            }
+            return;
+        }
+        // An entry over several of the cells looked at is taken from the first of them: in
+        // the first column looked at wherever it begins, in a later column only where it
+        // begins; the same for rows.
+        for (int y = cells.y0; y <= cells.y1; ++y) {
+            for (int x = cells.x0; x <= cells.x1; ++x) {
+                const Cell& listing = cell(x, y);
+                const Listed* first = begin(listing);
+                const Listed* last = first + listing.count;
+                if (x == cells.x0 && y == cells.y0) {
+                    for (const Listed* listed = first; listed != last; ++listed) {
+                        visit(listed->index);
+                    }
+                    continue;
+                }
+                for (const Listed* listed = first; listed != last; ++listed) {
+                    if ((x == cells.x0 || listed->column == x) && (y == cells.y0 || listed->row == y)) {
+                        visit(listed->index);
+                    }
+                }
+            }
+        }
+        for (const std::uint32_t index : m_everywhere) {
+            visit(index);
+        }
+    }
     // Counts every change of the filing, so a caller can tell that a search it holds is
     // still what a new search would return.
     std::uint64_t changes() const { return m_changes; }
@@ -106,7 +157,28 @@ private:
     };
     enum class Filing : std::uint8_t { None, Cells, Everywhere };
 
-    CellRange rangeOf(const Box& box) const;
+    static bool finite(const Box& box)
+    {
+        // x - x is 0 for every finite x and NaN for an infinity or a NaN: one test for all four.
+        return (box.low.x - box.low.x) + (box.low.y - box.low.y) + (box.high.x - box.high.x) +
+                   (box.high.y - box.high.y) ==
+               0.0f;
+    }
+    CellRange rangeOf(const Box& box) const
+    {
+        // Clamped into the grid: a box beyond an edge shares the edge cells with every box
+        // beyond that edge, so no overlap is lost. Any mapping that never decreases along an
+        // axis keeps every overlap, since filing and search use the same one.
+        // Truncation is the floor here: the value is clamped to be at least 0.
+        // Boxes reach here finite, so min and max clamp as std::clamp would, without branches.
+        const glm::vec2 low = (box.low - m_origin) * m_cellsPerUnit;
+        const glm::vec2 high = (box.high - m_origin) * m_cellsPerUnit;
+        const auto cellOf = [](float at, float highest) {
+            return static_cast<int>(std::min(std::max(at, 0.0f), highest));
+        };
+        return CellRange{cellOf(low.x, m_lastColumn), cellOf(low.y, m_lastRow), cellOf(high.x, m_lastColumn),
+                         cellOf(high.y, m_lastRow)};
+    }
     Filing filingOf(const std::optional<Box>& box, CellRange& range) const;
     void file(const Entry& entry, Filing filing, const CellRange& range);
     void unfile(std::uint32_t index);

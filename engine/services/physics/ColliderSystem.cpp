@@ -45,14 +45,6 @@ Collider* ColliderSystem::getCollider(Core::EntityId entity)
     return nullptr;
 }
 
-bool ColliderSystem::collide(const Collider* a, const Collider* b, glm::vec2 positionA, glm::vec2 positionB)
-{
-    if (a == nullptr || b == nullptr || !a->enable || !b->enable) {
-        return false;
-    }
-    return shapesOverlap(shapeOf(*a), shapeOf(*b), positionA, positionB);
-}
-
 glm::vec2 ColliderSystem::pushCircleOutOfRect(Core::EntityId rectEntity, Core::EntityId circleEntity)
 {
     std::optional<ColliderRect*> rectangle = table<ColliderRect>().get(rectEntity);
@@ -105,7 +97,7 @@ std::pair<glm::vec2, glm::vec2> ColliderSystem::separateCircles(const Collider& 
     glm::vec2 separationA(0.0f, 0.0f);
     glm::vec2 separationB(0.0f, 0.0f);
     if (circleA.mobile) {
-        positionA = positionA - radiusA * towardMiddleA;
+        positionA = pushedAway(radiusA, positionA, positionB);
         if (circleB.mobile) {
             separationA = positionA + radiusA * unit(towardMiddleA);
             separationB = positionB - radiusB * towardMiddleB + radiusB * unit(towardMiddleB);
@@ -116,6 +108,12 @@ std::pair<glm::vec2, glm::vec2> ColliderSystem::separateCircles(const Collider& 
         separationB = positionB - 1.75f * radiusB * towardMiddleB + radiusB * towardMiddleB;
     }
     return {separationA, separationB};
+}
+
+glm::vec2 ColliderSystem::pushedAway(float radiusA, glm::vec2 positionA, glm::vec2 positionB)
+{
+    const glm::vec2 middle = (positionA + positionB) / 2.0f;
+    return positionA - radiusA * (middle - positionA);
 }
 
 std::optional<ColliderSystem::Contact> ColliderSystem::takeContact()
@@ -178,38 +176,43 @@ void ColliderSystem::gather()
     m_rectangleEntities.clear();
     const auto place = [&](std::vector<Placed>& list, Core::EntityId id, const Collider& collider, bool circle) {
         if (!collider.enable) {
-            return;
+            return false;
         }
-        if (Transform* transform = transforms.find(id)) {
-            const ColliderShape shape = shapeOf(collider);
-            list.push_back({id, transform, shape, BodyGrid::boxOf(shape, transform->m_pos), collider.noResolve,
-                            circle, false});
+        Transform* transform = transforms.find(id);
+        if (transform == nullptr) {
+            return false;
         }
+        const ColliderShape shape = shapeOf(collider);
+        list.push_back({id, transform, shape, BodyGrid::boxOf(shape, transform->m_pos), collider.noResolve, circle,
+                        false});
+        return true;
     };
-    circles.each([&](Core::EntityId id, ColliderCircle& circle) {
-        place(m_circleEntities, id, circle, true);
-        return false;
-    });
     rectangles.each([&](Core::EntityId id, ColliderRect& rectangle) {
         place(m_rectangleEntities, id, rectangle, false);
         return false;
     });
-    // Both lists ascend by id: one walk finds the entities in both.
+    // Both lists ascend by id: the walk over the circles finds the entities in both as it goes.
     auto rectangle = m_rectangleEntities.begin();
-    for (Placed& circle : m_circleEntities) {
-        while (rectangle != m_rectangleEntities.end() && rectangle->id < circle.id) {
+    circles.each([&](Core::EntityId id, ColliderCircle& circle) {
+        if (!place(m_circleEntities, id, circle, true)) {
+            return false;
+        }
+        while (rectangle != m_rectangleEntities.end() && rectangle->id < id) {
             ++rectangle;
         }
-        if (rectangle != m_rectangleEntities.end() && rectangle->id == circle.id) {
-            circle.twoShapes = true;
+        Placed& placed = m_circleEntities.back();
+        if (rectangle != m_rectangleEntities.end() && rectangle->id == id) {
+            placed.twoShapes = true;
             rectangle->twoShapes = true;
         }
-    }
-    for (const std::vector<Placed>* list : {&m_circleEntities, &m_rectangleEntities}) {
-        for (const Placed& placed : *list) {
-            if (placed.trigger) {
-                m_triggers.push_back(placed);
-            }
+        if (placed.trigger) {
+            m_triggers.push_back(placed);
+        }
+        return false;
+    });
+    for (const Placed& placed : m_rectangleEntities) {
+        if (placed.trigger) {
+            m_triggers.push_back(placed);
         }
     }
 }
@@ -265,12 +268,24 @@ void ColliderSystem::listWithoutLookUp()
         }
         m_contacts.emplace_back(a.id, b.id);
     };
+    // The circle triggers come first among the triggers, in ascending id; `after` is the
+    // first of them above the circle at hand.
+    const std::size_t circleTriggers = static_cast<std::size_t>(
+        std::find_if(m_triggers.begin(), m_triggers.end(), [](const Placed& trigger) { return !trigger.circle; }) -
+        m_triggers.begin());
+    std::size_t after = 0;
     for (const Placed& circle : m_circleEntities) {
-        for (const Placed& trigger : m_triggers) {
-            // A circle trigger of a smaller id met this circle, a trigger too, from its side.
-            const bool metFromTheOtherSide = circle.trigger && trigger.circle && trigger.id < circle.id;
-            if (trigger.id != circle.id && !metFromTheOtherSide && placedOverlap(circle, trigger)) {
-                list(circle, trigger);
+        while (after < circleTriggers && m_triggers[after].id <= circle.id) {
+            ++after;
+        }
+        if (!circle.box) {
+            continue;
+        }
+        // A circle trigger of a smaller id met this circle, a trigger too, from its side.
+        const auto first = m_triggers.begin() + static_cast<std::ptrdiff_t>(circle.trigger ? after : 0);
+        for (auto trigger = first; trigger != m_triggers.end(); ++trigger) {
+            if (trigger->id != circle.id && placedOverlap(circle, *trigger)) {
+                list(circle, *trigger);
             }
         }
     }

@@ -37,8 +37,15 @@ public:
     Collider* getCollider(Core::EntityId entity);
 
     // Whether two colliders at two positions overlap; touching counts. False when
-    // either is missing, disabled or a bare Collider.
-    static bool collide(const Collider* a, const Collider* b, glm::vec2 positionA, glm::vec2 positionB);
+    // either is missing, disabled or a bare Collider. Inline: every queued message is
+    // tested each frame.
+    static bool collide(const Collider* a, const Collider* b, glm::vec2 positionA, glm::vec2 positionB)
+    {
+        if (a == nullptr || b == nullptr || !a->enable || !b->enable) {
+            return false;
+        }
+        return shapesOverlap(shapeOf(*a), shapeOf(*b), positionA, positionB);
+    }
 
     // Moves the circle entity out of the rectangle entity along the axis that needs
     // the shorter push (ties along y) and returns the distances from the circle's
@@ -54,6 +61,8 @@ public:
     // the two separation vectors used as bounce normals. B is never moved.
     static std::pair<glm::vec2, glm::vec2> separateCircles(const Collider& circleA, const Collider& circleB,
                                                            glm::vec2& positionA, glm::vec2 positionB);
+    // Where separateCircles puts a mobile circle A of radius radiusA, away from B.
+    static glm::vec2 pushedAway(float radiusA, glm::vec2 positionA, glm::vec2 positionB);
 
     // The contacts found by the latest search, each unordered pair once, in the
     // order found. The physics takes them from the back.

@@ -6,12 +6,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
+
+#include <glm/common.hpp>
 
 namespace {
 
 constexpr std::uint32_t noEntry = ~std::uint32_t{0};
+// The room a body is given around its way through a step for the pushes of its contacts,
+// as a share of its half width. A circle pushed off another of its size moves by at most
+// its radius squared, within this room up to a radius of a quarter unit; a body pushed
+// further becomes a stray, which costs time, not results.
+constexpr float pushRoom = 0.25f;
+// Half the width of a shape, the most a push out of a rectangle moves it.
+float reachOf(const ColliderShape& form)
+{
+    return form.form == ColliderShape::Form::Circle ? std::fabs(form.radius)
+                                                    : std::max(std::fabs(form.size.x), std::fabs(form.size.y)) / 2.0f;
+}
+
 // How many gatherings a grid is kept through before it is built anew.
 constexpr int stepsAGridIsKept = 30;
 
@@ -19,6 +34,24 @@ template<class T>
 std::shared_ptr<Core::ComponentContainer<T>> findContainer(const Core::EntityManager& manager)
 {
     return std::static_pointer_cast<Core::ComponentContainer<T>>(manager.findTable(Core::typeHashOf<T>()));
+}
+
+// A search's lists hold a few entries: sorting them in place beats the call of a general sort.
+void sortAscending(std::vector<std::uint32_t>& list)
+{
+    constexpr std::size_t shortList = 16;
+    if (list.size() > shortList) {
+        std::sort(list.begin(), list.end());
+        return;
+    }
+    for (std::size_t at = 1; at < list.size(); ++at) {
+        const std::uint32_t value = list[at];
+        std::size_t to = at;
+        for (; to > 0 && list[to - 1] > value; --to) {
+            list[to] = list[to - 1];
+        }
+        list[to] = value;
+    }
 }
 
 } // namespace
@@ -54,7 +87,7 @@ void PhysicsSystem::Update(float dt)
     m_names = findContainer<NameComponent>(*entityManager());
     m_nameLookup = Core::ComponentLookup<NameComponent>(m_names.get());
     gatherQueuedPairs();
-    gatherWorld();
+    gatherWorld(dt, std::nullopt);
     m_order.clear();
     for (const Placed& body : m_bodies) {
         m_order.push_back(body.id);
@@ -70,9 +103,10 @@ void PhysicsSystem::Update(float dt)
     m_nameLookup = Core::ComponentLookup<NameComponent>();
 }
 
-void PhysicsSystem::gatherWorld()
+void PhysicsSystem::gatherWorld(float dt, std::optional<Core::EntityId> stepping)
 {
     m_bodies.clear();
+    m_bodyStates.clear();
     m_obstacles.clear();
     const Core::ComponentLookup<Transform> transforms(&table<Transform>());
     ColliderSystem& colliders = *m_colliderSystem;
@@ -101,38 +135,43 @@ void PhysicsSystem::gatherWorld()
                 entry->body = static_cast<std::uint32_t>(m_bodies.size());
             }
             m_bodies.push_back({id, &body, nullptr, shape, transform, shape ? shapeOf(*shape) : ColliderShape()});
+            m_bodyStates.push_back({id, transform->m_pos, m_bodies.back().form, static_cast<std::int32_t>(body.type),
+                                    shape != nullptr && shape->enable, shape != nullptr && shape->mobile, false,
+                                    false});
         }
         return false;
     });
-    // Obstacles that testObstacles would pass over whatever happens in the step are left out.
-    const auto canPush = [](const Collider& own, const Collider* shape) {
-        return !own.physics && !own.noResolve && shape != nullptr;
-    };
+    // Obstacles that testObstacles would pass over whatever happens in the step are left out:
+    // a body's collider, or a trigger (flags no step changes), or a collider without a shape.
+    const auto canPush = [](const Collider& own) { return !own.physics && !own.noResolve; };
     const auto bodyOf = [&](const Filed* entry) {
         return entry != nullptr && entry->body != noEntry ? m_bodies[entry->body].body : nullptr;
     };
     colliders.table<ColliderRect>().each([&](Core::EntityId id, ColliderRect& rectangle) {
-        if (Transform* transform = transforms.find(id)) {
-            Collider* shape = colliderOf(id);
-            if (canPush(rectangle, shape)) {
-                Filed* entry = filed(id);
-                if (entry != nullptr) {
-                    entry->rectangle = static_cast<std::uint32_t>(m_obstacles.size());
-                }
-                m_obstacles.push_back({id, bodyOf(entry), &rectangle, shape, transform, shapeOf(*shape)});
+        if (!canPush(rectangle)) {
+            return false;
+        }
+        Transform* transform = transforms.find(id);
+        Collider* shape = colliderOf(id);
+        if (transform != nullptr && shape != nullptr) {
+            Filed* entry = filed(id);
+            if (entry != nullptr) {
+                entry->rectangle = static_cast<std::uint32_t>(m_obstacles.size());
             }
+            m_obstacles.push_back({id, bodyOf(entry), &rectangle, shape, transform, shapeOf(*shape)});
         }
         return false;
     });
     colliders.table<ColliderCircle>().each([&](Core::EntityId id, ColliderCircle& circle) {
+        if (!canPush(circle)) {
+            return false;
+        }
         if (Transform* transform = transforms.find(id)) {
-            if (canPush(circle, &circle)) {
-                Filed* entry = filed(id);
-                if (entry != nullptr) {
-                    entry->circle = static_cast<std::uint32_t>(m_obstacles.size());
-                }
-                m_obstacles.push_back({id, bodyOf(entry), &circle, &circle, transform, shapeOf(circle)});
+            Filed* entry = filed(id);
+            if (entry != nullptr) {
+                entry->circle = static_cast<std::uint32_t>(m_obstacles.size());
             }
+            m_obstacles.push_back({id, bodyOf(entry), &circle, &circle, transform, shapeOf(circle)});
         }
         return false;
     });
@@ -140,8 +179,79 @@ void PhysicsSystem::gatherWorld()
     if (!m_broadPhase) {
         return;
     }
-    fileGrid(m_grid, m_bodies);
     fileGrid(m_obstacleGrid, m_obstacles);
+    sweepBodies(dt, stepping);
+}
+
+void PhysicsSystem::sweepBodies(float dt, std::optional<Core::EntityId> stepping)
+{
+    // A body yet to move takes the room between where it stands and where its own move
+    // will take it (the arena only holds it back along that way); a body that has moved
+    // stays where it is. Around that, room for the small pushes of contacts, and for a push
+    // out of each obstacle it may meet there (by at most its own half width). Whatever
+    // takes a body further (a push by a rectangle body, a bounce before its move, data set
+    // beyond the arena) makes it a stray.
+    m_sweeps.clear();
+    m_strays.clear();
+    // Obstacles that are no bodies stay where they are through the step.
+    m_obstaclesStill = std::none_of(m_obstacles.begin(), m_obstacles.end(),
+                                    [](const Placed& obstacle) { return obstacle.body != nullptr; });
+    for (const Placed& placed : m_bodies) {
+        const glm::vec2 position = placed.transform->m_pos;
+        std::optional<BodyGrid::Box> box = BodyGrid::boxOf(placed.form, position);
+        if (box && (!stepping || placed.id > *stepping)) {
+            const PhysicComponent& body = *placed.body;
+            const glm::vec2 velocity = body.m_vel + body.m_accel * dt;
+            const glm::vec2 moved(position.x + velocity.x * dt, position.y + velocity.y * dt);
+            if (const std::optional<BodyGrid::Box> end = BodyGrid::boxOf(placed.form, moved)) {
+                box = BodyGrid::Box{glm::min(box->low, end->low), glm::max(box->high, end->high)};
+            }
+        }
+        if (box) {
+            const float reach = reachOf(placed.form);
+            const BodyGrid::Box pushed{box->low - glm::vec2(reach), box->high + glm::vec2(reach)};
+            float obstacles = 0.0f;
+            const BodyGrid& grid = m_obstacleGrid.grid;
+            grid.forEachCandidate(grid.cellsOf(pushed), [&](std::uint32_t index) {
+                const BodyGrid::Entry& obstacle = grid.entry(index);
+                const std::optional<BodyGrid::Box> obstacleBox = BodyGrid::boxOf(obstacle.shape, obstacle.position);
+                obstacles += obstacleBox && BodyGrid::mayTouch(pushed, *obstacleBox) ? 1.0f : 0.0f;
+            });
+            const glm::vec2 slack(reach * (pushRoom + obstacles));
+            box = BodyGrid::Box{box->low - slack, box->high + slack};
+            m_bodyStates[m_sweeps.size()].clearOfObstacles = obstacles == 0.0f && m_obstaclesStill;
+        }
+        m_sweeps.push_back(box);
+    }
+    m_sweepPairs.build(m_sweeps);
+}
+
+bool PhysicsSystem::withinSweep(std::uint32_t index, glm::vec2 position) const
+{
+    const std::optional<BodyGrid::Box>& sweep = m_sweeps[index];
+    const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(m_bodyStates[index].form, position);
+    // Written so that a NaN anywhere answers false.
+    return sweep && box && box->low.x >= sweep->low.x && box->low.y >= sweep->low.y &&
+           box->high.x <= sweep->high.x && box->high.y <= sweep->high.y;
+}
+
+void PhysicsSystem::markStray(std::uint32_t index)
+{
+    BodyState& state = m_bodyStates[index];
+    if (state.stray) {
+        return;
+    }
+    state.stray = true;
+    m_strays.insert(std::upper_bound(m_strays.begin(), m_strays.end(), index), index);
+}
+
+void PhysicsSystem::noteMoved(std::uint32_t index)
+{
+    BodyState& state = m_bodyStates[index];
+    state.position = m_bodies[index].transform->m_pos;
+    if (!state.stray && state.form.form != ColliderShape::Form::None && !withinSweep(index, state.position)) {
+        markStray(index);
+    }
 }
 
 void PhysicsSystem::fileGrid(FiledGrid& filed, const std::vector<Placed>& placed)
@@ -182,12 +292,20 @@ void PhysicsSystem::refile(Core::EntityId id)
     }
     const Filed& entry = m_filed[id];
     if (entry.body != noEntry) {
-        m_grid.grid.move(entry.body, m_bodies[entry.body].transform->m_pos);
+        noteMoved(entry.body);
     }
     for (const std::uint32_t index : {entry.rectangle, entry.circle}) {
         if (index != noEntry) {
             m_obstacleGrid.grid.move(index, m_obstacles[index].transform->m_pos);
         }
+    }
+}
+
+void PhysicsSystem::refileIfMoved(const Placed& other, glm::vec2 was)
+{
+    // Most contacts move only the body searching; the other is filed again when it moved.
+    if (std::memcmp(&was, &other.transform->m_pos, sizeof was) != 0) {
+        refile(other.id);
     }
 }
 
@@ -210,7 +328,7 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
         entityManager()->destroyEntity(id);
         // Its components (and those of any entity it owned) are gone: the pointers
         // gathered for this step are gathered again.
-        gatherWorld();
+        gatherWorld(dt, id);
         return;
     }
 
@@ -222,12 +340,13 @@ void PhysicsSystem::stepBody(Core::EntityId id, float dt)
     if (body.type == ArenaBody) {
         keepInArena(body, *collider, position);
     }
-    refile(id);
-    if (!collider->enable || collider->noResolve) {
-        return;
+    if (collider->enable && !collider->noResolve) {
+        // The body's record follows its moves once its contacts are done: no search of its
+        // own reads it, and no other search runs meanwhile.
+        testBodies(self);
+        testObstacles(self);
     }
-    testBodies(self);
-    testObstacles(self);
+    refile(id);
 }
 
 void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider, glm::vec2& position)
@@ -274,30 +393,74 @@ void PhysicsSystem::keepInArena(PhysicComponent& body, const Collider& collider,
 template<class Touch>
 void PhysicsSystem::searchGrid(const BodyGrid& grid, const Placed& self, Touch&& touch)
 {
-    // The candidates in ascending index, as the walk over every entry would go, each
-    // tested on the shape and position the grid keeps before touch reaches into the
-    // components. A contact moves the body (and maybe the other): the rest of the walk
-    // looks from where the body stands now, which is the rest of the same list unless
-    // the body changed cells or some entry was filed again.
-    const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
-    if (!box) {
+    // The entries of the cells the body's box covers, in ascending index as the walk over
+    // every entry would go, each tested where the body stands when the walk reaches it; the
+    // shape and position the grid keeps are tested before touch reaches into the
+    // components. A contact may move the body and the other: when the body changed cells
+    // or some entry was filed again, the rest of the walk takes the entries anew.
+    const auto cellsNow = [&]() -> std::optional<BodyGrid::Cells> {
+        const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(self.form, self.transform->m_pos);
+        return box ? std::optional<BodyGrid::Cells>(grid.cellsOf(*box)) : std::nullopt;
+    };
+    const auto overlaps = [&](std::uint32_t index) {
+        const BodyGrid::Entry& other = grid.entry(index);
+        return shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position);
+    };
+    // The candidates from index `from` on, in no order.
+    const auto gather = [&](const BodyGrid::Cells& cells, std::uint32_t from) {
+        m_candidates.clear();
+        grid.forEachCandidate(cells, [&](std::uint32_t index) {
+            if (index >= from) {
+                m_candidates.push_back(index);
+            }
+        });
+    };
+    std::optional<BodyGrid::Cells> cells = cellsNow();
+    if (!cells) {
         return;
     }
-    BodyGrid::Cells cells = grid.cellsOf(*box);
-    grid.candidates(cells, m_candidates);
+    gather(*cells, 0);
     std::uint64_t filing = grid.changes();
-    for (std::size_t at = 0; at < m_candidates.size(); ++at) {
-        const std::uint32_t index = m_candidates[at];
-        const BodyGrid::Entry& other = grid.entry(index);
-        if (!shapesOverlap(self.form, other.shape, self.transform->m_pos, other.position) || !touch(index)) {
-            continue;
+    for (;;) {
+        // Until its first contact the body stands still, so the walk begins at the least
+        // index it overlaps; most searches overlap nothing and need no order at all.
+        std::uint32_t first = noEntry;
+        for (const std::uint32_t index : m_candidates) {
+            if (index < first && overlaps(index)) {
+                first = index;
+            }
         }
-        const BodyGrid::Cells now = grid.cellsOf(*BodyGrid::boxOf(self.form, self.transform->m_pos));
-        if (grid.changes() != filing || now != cells) {
-            cells = now;
-            grid.candidates(cells, m_candidates, index + 1);
-            filing = grid.changes();
-            at = static_cast<std::size_t>(-1);
+        if (first == noEntry) {
+            return;
+        }
+        // The walk never goes back: the entries below the first are dropped before the sort.
+        std::size_t kept = 0;
+        for (const std::uint32_t index : m_candidates) {
+            m_candidates[kept] = index;
+            kept += index >= first ? 1 : 0;
+        }
+        m_candidates.resize(kept);
+        sortAscending(m_candidates);
+        bool gatheredAgain = false;
+        for (auto at = m_candidates.begin(); at != m_candidates.end(); ++at) {
+            const std::uint32_t index = *at;
+            if (!overlaps(index) || !touch(index)) {
+                continue;
+            }
+            std::optional<BodyGrid::Cells> now = cellsNow();
+            if (grid.changes() != filing || now != cells) {
+                cells = now;
+                filing = grid.changes();
+                if (!cells) {
+                    return;
+                }
+                gather(*cells, index + 1);
+                gatheredAgain = true;
+                break;
+            }
+        }
+        if (!gatheredAgain) {
+            return;
         }
     }
 }
@@ -311,15 +474,115 @@ void PhysicsSystem::testBodies(Placed& self)
         }
         return;
     }
-    searchGrid(m_grid.grid, self, [&](std::uint32_t index) {
-        const Placed& other = m_bodies[index];
-        if (!touchBody(self, form, other)) {
-            return false;
+    if (form.form == ColliderShape::Form::None) {
+        return;
+    }
+    // The bodies in ascending index, as the walk over every body would go, that may stand
+    // where this one does: those whose room overlaps its room, while it keeps to it, and
+    // the strays. Each is tested where both stand when the walk reaches it.
+    const std::uint32_t selfIndex = m_filed[self.id].body;
+    const glm::vec2& position = self.transform->m_pos;
+    std::uint32_t from = 0;
+    if (!withinSweep(selfIndex, position)) {
+        markStray(selfIndex);
+    }
+    if (!m_bodyStates[selfIndex].stray && m_sweepPairs.complete()) {
+        // Only the body and the other of a contact move in it, both passed already: the
+        // strays of the walk are those of its start.
+        m_walkedStrays = m_strays;
+        const SweepPairs::List list = m_sweepPairs.touching(selfIndex);
+        const std::uint32_t* listed = list.begin();
+        auto stray = m_walkedStrays.cbegin();
+        for (;;) {
+            const std::uint32_t nextListed = listed != list.end() ? *listed : noEntry;
+            const std::uint32_t nextStray = stray != m_walkedStrays.cend() ? *stray : noEntry;
+            const std::uint32_t index = std::min(nextListed, nextStray);
+            if (index == noEntry) {
+                return;
+            }
+            listed += nextListed == index ? 1 : 0;
+            stray += nextStray == index ? 1 : 0;
+            if (index == selfIndex || !touchListedBody(self, selfIndex, index)) {
+                continue;
+            }
+            if (!withinSweep(selfIndex, position)) {
+                markStray(selfIndex);
+                from = index + 1;
+                break;
+            }
         }
-        refile(self.id);
-        refile(other.id);
-        return true;
-    });
+    }
+    // A stray, or any body when the bodies are heaped too densely for lists: the bodies
+    // whose room overlaps some room around where it stands (half its width, so that a heap
+    // of pushes is needed to leave it), asked again once a contact moves it out of that,
+    // and the strays.
+    const glm::vec2 room(reachOf(form));
+    for (;;) {
+        const std::optional<BodyGrid::Box> box = BodyGrid::boxOf(form, position);
+        if (!box) {
+            return;
+        }
+        const BodyGrid::Box around{box->low - room, box->high + room};
+        m_candidates.clear();
+        m_sweepPairs.appendTouching(around, m_candidates);
+        m_candidates.insert(m_candidates.end(), m_strays.begin(), m_strays.end());
+        std::sort(m_candidates.begin(), m_candidates.end());
+        m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+        bool movedOut = false;
+        for (auto at = std::lower_bound(m_candidates.begin(), m_candidates.end(), from); at != m_candidates.end();
+             ++at) {
+            if (*at == selfIndex || !touchListedBody(self, selfIndex, *at)) {
+                continue;
+            }
+            from = *at + 1;
+            const std::optional<BodyGrid::Box> now = BodyGrid::boxOf(form, position);
+            // Written so that a NaN anywhere asks again.
+            movedOut = !(now && now->low.x >= around.low.x && now->low.y >= around.low.y &&
+                         now->high.x <= around.high.x && now->high.y <= around.high.y);
+            if (movedOut) {
+                break;
+            }
+        }
+        if (!movedOut) {
+            return;
+        }
+    }
+}
+
+bool PhysicsSystem::touchListedBody(Placed& self, std::uint32_t selfIndex, std::uint32_t index)
+{
+    // touchBody, with the other's shape, position, flags and type taken from its record.
+    // Its components are reached only for a contact that needs them.
+    Collider& collider = *self.shape;
+    BodyState& other = m_bodyStates[index];
+    glm::vec2& position = self.transform->m_pos;
+    if (!collider.enable || !other.enable || !shapesOverlap(self.form, other.form, position, other.position)) {
+        return false;
+    }
+    const std::int32_t type = self.body->type;
+    // The most common contact, two mobile circles of one kind, only pushes the searching
+    // body away (resolveContact's first case).
+    using Form = ColliderShape::Form;
+    if (self.form.form == Form::Circle && other.form.form == Form::Circle && collider.mobile && other.mobile &&
+        type == other.type) {
+        position = ColliderSystem::pushedAway(self.form.radius, position, other.position);
+    } else {
+        const Placed& placed = m_bodies[index];
+        const glm::vec2 otherWas = placed.transform->m_pos;
+        resolveContact(self, placed);
+        refileIfMoved(placed, otherWas);
+    }
+    reportContact(self.id, other.id, type, other.type);
+    // A projectile does its harm once: the first body it meets disarms it.
+    if (type == Projectile) {
+        collider.enable = false;
+        m_bodyStates[selfIndex].enable = false;
+    }
+    if (other.type == Projectile) {
+        m_bodies[index].shape->enable = false;
+        other.enable = false;
+    }
+    return true;
 }
 
 bool PhysicsSystem::touchBody(Placed& self, const ColliderShape& form, const Placed& other)
@@ -355,13 +618,18 @@ void PhysicsSystem::testObstacles(Placed& self)
         }
         return;
     }
+    // A body in its room, which no obstacle reaches, meets none.
+    const std::uint32_t selfIndex = m_filed[self.id].body;
+    if (m_bodyStates[selfIndex].clearOfObstacles && withinSweep(selfIndex, self.transform->m_pos)) {
+        return;
+    }
     searchGrid(m_obstacleGrid.grid, self, [&](std::uint32_t index) {
         const Placed& obstacle = m_obstacles[index];
+        const glm::vec2 obstacleWas = obstacle.transform->m_pos;
         if (!touchObstacle(self, form, obstacle)) {
             return false;
         }
-        refile(self.id);
-        refile(obstacle.id);
+        refileIfMoved(obstacle, obstacleWas);
         return true;
     });
 }
@@ -438,11 +706,16 @@ void PhysicsSystem::resolveContact(const Placed& a, const Placed& b)
 
     glm::vec2& positionA = a.transform->m_pos;
     const glm::vec2& positionB = b.transform->m_pos;
-    const auto [separationA, separationB] = ColliderSystem::separateCircles(colliderA, colliderB, positionA, positionB);
-    if (colliderA.mobile && colliderB.mobile && bodyA != nullptr && bodyB != nullptr && bodyA->type != bodyB->type) {
-        bodyA->exchangeVelocities(positionA, *bodyB, positionB);
+    // Two mobile circles never bounce, so their separations are not worked out: A is pushed
+    // away, and bodies of different kinds exchange their velocities.
+    if (colliderA.mobile && colliderB.mobile) {
+        positionA = ColliderSystem::pushedAway(circleRadiusOf(colliderA).value_or(0.0f), positionA, positionB);
+        if (bodyA != nullptr && bodyB != nullptr && bodyA->type != bodyB->type) {
+            bodyA->exchangeVelocities(positionA, *bodyB, positionB);
+        }
         return;
     }
+    const auto [separationA, separationB] = ColliderSystem::separateCircles(colliderA, colliderB, positionA, positionB);
     if (!colliderB.mobile && arenaBodyA) {
         bodyA->bounce(separationA);
         return;
@@ -458,12 +731,13 @@ void PhysicsSystem::resolveContact(const Placed& a, const Placed& b)
 void PhysicsSystem::gatherQueuedPairs()
 {
     // The partners of each entity in the queue, grouped by entity (counted, then placed).
+    // Messages are large: their pairs are read from the queue once.
     const std::size_t entities = static_cast<std::size_t>(entityManager()->nextId());
     m_partnerStart.assign(entities + 1, 0);
-    const std::vector<Message>& queued = m_messageSystem->m_messages;
-    const auto counted = [entities](Core::EntityId id) { return id < entities; };
-    for (const Message& message : queued) {
-        if (counted(message.entityA) && counted(message.entityB)) {
+    m_queuedPairs.clear();
+    for (const Message& message : m_messageSystem->m_messages) {
+        if (message.entityA < entities && message.entityB < entities) {
+            m_queuedPairs.emplace_back(message.entityA, message.entityB);
             ++m_partnerStart[message.entityA + 1];
             ++m_partnerStart[message.entityB + 1];
         }
@@ -476,11 +750,9 @@ void PhysicsSystem::gatherQueuedPairs()
     m_marks.resize(entities, 0);
     m_markedEntity.reset();
     m_partnerFill.assign(m_partnerStart.begin(), m_partnerStart.end() - 1);
-    for (const Message& message : queued) {
-        if (counted(message.entityA) && counted(message.entityB)) {
-            m_partners[m_partnerFill[message.entityA]++] = message.entityB;
-            m_partners[m_partnerFill[message.entityB]++] = message.entityA;
-        }
+    for (const auto& [a, b] : m_queuedPairs) {
+        m_partners[m_partnerFill[a]++] = b;
+        m_partners[m_partnerFill[b]++] = a;
     }
 }
 
@@ -522,22 +794,19 @@ void PhysicsSystem::markPartners(Core::EntityId entity)
 
 void PhysicsSystem::reportContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB)
 {
+    // Most contacts go on from step to step: their pair is queued already and the queue
+    // would keep the queued message, so none is made.
     if (queuedAtStart(a, b)) {
         return;
     }
     if (!m_burst) {
-        m_burst.emplace(*m_messageSystem);
+        m_burst.emplace(*m_messageSystem, MessageSystem::PostBurst::NoQueuedPairs{});
     }
     postContact(a, b, typeA, typeB);
 }
 
 void PhysicsSystem::postContact(Core::EntityId a, Core::EntityId b, std::int32_t typeA, std::int32_t typeB)
 {
-    // Most contacts go on from step to step: their pair is queued already and the queue
-    // would keep the queued message, so none is made.
-    if (queuedAtStart(a, b)) {
-        return;
-    }
     const NameComponent* nameA = m_nameLookup.find(a);
     const NameComponent* nameB = m_nameLookup.find(b);
     if ((nameA == nullptr || nameB == nullptr) && !m_postUnnamedContacts) {

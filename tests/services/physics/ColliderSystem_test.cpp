@@ -538,7 +538,8 @@ TEST_P(ColliderListingTest, ListingWithoutLookUpsListsWhatLookingUpLists)
         listed += colliders->contacts().size();
 
         // Mostly all are taken, as the physics does each frame; now and then some are left.
-        const std::size_t take = chance(3) ? random() % (colliders->contacts().size() + 1) : colliders->contacts().size();
+        const std::size_t listedNow = colliders->contacts().size();
+        const std::size_t take = chance(3) ? random() % (listedNow + 1) : listedNow;
         for (std::size_t taken = 0; taken < take; ++taken) {
             ASSERT_EQ(colliders->takeContact(), lookingUp->takeContact());
         }

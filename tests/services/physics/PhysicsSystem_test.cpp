@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -289,6 +290,82 @@ TEST_F(PhysicsSystemTest, SameKindInelasticCirclesSeparateButKeepTheirVelocities
     EXPECT_EQ(body(second).m_vel, glm::vec2(0, 0.5f));
     EXPECT_LT(position(first).x, 0.5f * frame);
     EXPECT_GT(position(second).x, 0.3f);
+}
+
+// Two circles in contact, in every mix of mobility, body kind (none, arena body, projectile,
+// another), elasticity and mass, against the response written out plainly: separate them,
+// then exchange, bounce A, stop, or bounce B. Positions and velocities are compared bit
+// for bit.
+TEST_F(PhysicsSystemTest, TwoCirclesRespondAsSeparatingThenBouncingOrExchanging)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> near(-0.2f, 0.2f);
+    std::uniform_real_distribution<float> speed(-2.0f, 2.0f);
+    const std::int32_t kinds[] = {-1, ArenaBody, Projectile, 0, 3};
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        const auto make = [&](glm::vec2 at) {
+            const std::int32_t kind = kinds[random() % 5];
+            Core::EntityId id = 0;
+            if (kind < 0) {
+                id = place(at);
+                ColliderCircle collider;
+                collider.radius = 0.1f + near(random) / 4.0f;
+                collider.enable = true;
+                manager->getTable<ColliderCircle>()->set(id, collider);
+            } else {
+                id = addBody({at, {speed(random), speed(random)}, kind, 0.1f + near(random) / 4.0f,
+                              random() % 3 == 0 ? 0.0f : 0.7f, random() % 2 == 0 ? 1.0f : 2.5f});
+                body(id).m_accel = {speed(random), speed(random)};
+            }
+            circle(id).mobile = random() % 3 != 0;
+            return id;
+        };
+        const Core::EntityId a = make({near(random), near(random)});
+        const glm::vec2 offset(near(random), near(random));
+        const Core::EntityId b = make(position(a) + (trial % 10 == 0 ? glm::vec2(0.0f) : offset));
+
+        // The response written out, on copies.
+        ColliderCircle circleA = circle(a);
+        ColliderCircle circleB = circle(b);
+        glm::vec2 positionA = position(a);
+        const glm::vec2 positionB = position(b);
+        std::optional<PhysicComponent> bodyA;
+        std::optional<PhysicComponent> bodyB;
+        if (auto found = manager->getTable<PhysicComponent>()->get(a)) {
+            bodyA = **found;
+        }
+        if (auto found = manager->getTable<PhysicComponent>()->get(b)) {
+            bodyB = **found;
+        }
+        const auto [separationA, separationB] = ColliderSystem::separateCircles(circleA, circleB, positionA, positionB);
+        const bool arenaA = bodyA && bodyA->type == ArenaBody;
+        const bool arenaB = bodyB && bodyB->type == ArenaBody;
+        if (circleA.mobile && circleB.mobile && bodyA && bodyB && bodyA->type != bodyB->type) {
+            bodyA->exchangeVelocities(positionA, *bodyB, positionB);
+        } else if (!circleB.mobile && arenaA) {
+            bodyA->bounce(separationA);
+        } else if (!circleA.mobile && arenaB) {
+            bodyB->bounce(separationB);
+        }
+
+        physics->resolveContact(a, b);
+        const auto bits = [](glm::vec2 value) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, &value, sizeof value);
+            return word;
+        };
+        EXPECT_EQ(bits(position(a)), bits(positionA));
+        EXPECT_EQ(bits(position(b)), bits(positionB));
+        for (const auto& [id, expected] : {std::make_pair(a, bodyA), std::make_pair(b, bodyB)}) {
+            if (expected) {
+                EXPECT_EQ(bits(body(id).m_vel), bits(expected->m_vel));
+                EXPECT_EQ(bits(body(id).m_accel), bits(expected->m_accel));
+            }
+        }
+        manager->destroyEntity(a);
+        manager->destroyEntity(b);
+    }
 }
 
 TEST_F(PhysicsSystemTest, BodyBouncesOffAFixedObstacle)
@@ -713,10 +790,10 @@ struct RandomWorld : SteppedWorld {
 
 // A dining room: a few moving bodies among many obstacles. Seated customers are circles,
 // counters rectangles; some walls are wider than any grid cell; some obstacles carry both
-// shapes, some are bodies themselves (they move, and rectangle bodies push them), and
-// projectiles leave the room during the step.
+// shapes, some are bodies themselves when `obstaclesMove` (they move, and rectangle bodies
+// push them), and projectiles leave the room during the step.
 struct ObstacleWorld : SteppedWorld {
-    ObstacleWorld(unsigned seed, bool broadPhase) : SteppedWorld(broadPhase)
+    ObstacleWorld(unsigned seed, bool broadPhase, bool obstaclesMove) : SteppedWorld(broadPhase)
     {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> across(-2.6f, 2.6f);
@@ -772,7 +849,9 @@ struct ObstacleWorld : SteppedWorld {
                 break;
             case 2:
                 // An obstacle that is a body as well: it moves, and is pushed.
-                addBody(id, chance(3) ? 0 : ArenaBody);
+                if (obstaclesMove) {
+                    addBody(id, chance(3) ? 0 : ArenaBody);
+                }
                 addCircle(id, false);
                 break;
             case 3:
@@ -801,14 +880,192 @@ struct ObstacleWorld : SteppedWorld {
     }
 };
 
+// A crowd of bodies shoved about within a step, beyond any room a body is given for its
+// own move: rectangle bodies push arena circles out of their way, bodies of different
+// kinds exchange velocities before the other has moved, fast bodies cross several of
+// their widths in a step, and some start outside the arena, which holds them back at once.
+// The shoved bodies then meet others in the same step, and small fixed obstacles that
+// were out of their way.
+struct ShovedWorld : SteppedWorld {
+    ShovedWorld(unsigned seed, bool broadPhase) : SteppedWorld(broadPhase)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> across(-0.6f, 0.6f);
+        std::uniform_real_distribution<float> speed(-1.5f, 1.5f);
+        std::uniform_real_distribution<float> size(0.01f, 0.05f);
+        const auto chance = [&random](unsigned outOf) { return random() % outOf == 0; };
+        for (int index = 0; index < 350; ++index) {
+            glm::vec2 position(across(random), across(random));
+            if (chance(15)) {
+                position.x += position.x > 0.0f ? 2.3f : -2.3f;
+            }
+            const Core::EntityId id = place(position, random);
+            PhysicComponent body;
+            body.type = static_cast<entityType>(chance(3) ? 0 : (chance(10) ? Projectile : ArenaBody));
+            body.m_vel = {speed(random), speed(random)};
+            if (chance(4)) {
+                body.m_vel *= 4.0f;
+            }
+            body.m_elasticity = chance(2) ? 0.0f : 0.6f;
+            body.m_mass = chance(3) ? 2.0f : 1.0f;
+            manager->getTable<PhysicComponent>()->set(id, body);
+            if (chance(5)) {
+                ColliderRect rectangle;
+                rectangle.type = 1;
+                rectangle.m_wh = {size(random) * 4.0f, size(random) * 3.0f};
+                rectangle.mobile = true;
+                rectangle.physics = true;
+                rectangle.enable = true;
+                manager->getTable<ColliderRect>()->set(id, rectangle);
+            } else {
+                ColliderCircle circle;
+                circle.radius = size(random);
+                circle.mobile = !chance(4);
+                circle.physics = true;
+                circle.enable = !chance(20);
+                manager->getTable<ColliderCircle>()->set(id, circle);
+            }
+        }
+        for (int index = 0; index < 40; ++index) {
+            const Core::EntityId id = place({across(random), across(random)}, random);
+            if (chance(2)) {
+                ColliderRect rectangle;
+                rectangle.type = 1;
+                rectangle.m_wh = {size(random), size(random)};
+                rectangle.enable = true;
+                manager->getTable<ColliderRect>()->set(id, rectangle);
+            } else {
+                ColliderCircle circle;
+                circle.radius = size(random) / 2.0f;
+                circle.enable = true;
+                manager->getTable<ColliderCircle>()->set(id, circle);
+            }
+        }
+    }
+};
+
+TEST(PhysicsBroadPhaseTest, BodiesShovedFarWithinAStepAreFoundAsWhenEveryOneIsTested)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    for (unsigned seed : {21u, 22u, 23u, 24u}) {
+        SCOPED_TRACE(seed);
+        ShovedWorld grid(seed, true);
+        ShovedWorld allPairs(seed, false);
+        std::size_t contacts = 0;
+        for (int step = 0; step < 30; ++step) {
+            grid.runFrame();
+            allPairs.runFrame();
+            ASSERT_EQ(grid.state(), allPairs.state()) << "step " << step;
+            contacts += grid.messages->m_messages.size();
+        }
+        EXPECT_GT(contacts, 3000u) << "the crowd is dense enough to shove";
+    }
+}
+
+// A stray (held back by the arena at once) is pushed twice by the rectangle bodies it meets,
+// each time by most of its radius, and so leaves the room its search first looked in; a
+// body beyond that room, which it then touches, is met in the same search.
+TEST(PhysicsBroadPhaseTest, AStrayPushedFarWithinItsSearchMeetsBodiesBeyondWhereItFirstLooked)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    const auto world = [](bool broadPhase) {
+        auto made = std::make_unique<SteppedWorld>(broadPhase);
+        std::mt19937 random(5);
+        const auto addBody = [&](glm::vec2 at, std::int32_t type) {
+            const Core::EntityId id = made->place(at, random);
+            PhysicComponent body;
+            body.type = static_cast<entityType>(type);
+            body.m_mass = 1.0f;
+            made->manager->getTable<PhysicComponent>()->set(id, body);
+            return id;
+        };
+        const auto addCircle = [&](Core::EntityId id, float radius) {
+            ColliderCircle circle;
+            circle.radius = radius;
+            circle.mobile = true;
+            circle.physics = true;
+            circle.enable = true;
+            made->manager->getTable<ColliderCircle>()->set(id, circle);
+        };
+        const auto addRectangle = [&](Core::EntityId id) {
+            ColliderRect rectangle;
+            rectangle.type = 1;
+            rectangle.m_wh = {0.2f, 0.4f};
+            rectangle.mobile = true;
+            rectangle.physics = true;
+            rectangle.enable = true;
+            made->manager->getTable<ColliderRect>()->set(id, rectangle);
+        };
+        // Held at x = 2.4 by the arena; then pushed out of the rectangles to about 2.31 and 2.22.
+        addCircle(addBody({2.75f, 0.0f}, ArenaBody), 0.1f);
+        addRectangle(addBody({2.51f, 0.0f}, 0));
+        addRectangle(addBody({2.42f, 0.0f}, 0));
+        // Out of reach of x = 2.4, within reach of 2.22.
+        addCircle(addBody({2.11f, 0.0f}, ArenaBody), 0.05f);
+        return made;
+    };
+    const std::unique_ptr<SteppedWorld> lists = world(true);
+    const std::unique_ptr<SteppedWorld> allPairs = world(false);
+    lists->runFrame();
+    allPairs->runFrame();
+    EXPECT_EQ(lists->state(), allPairs->state());
+    EXPECT_LT(lists->manager->getTable<Transform>()->getRef(0).m_pos.x, 2.25f) << "pushed twice";
+}
+
+// Bodies heaped on one spot, more than the step lists pairs for, with bodies flying
+// through the heap: every search then asks where it stands.
+TEST(PhysicsBroadPhaseTest, AHeapTooDenseForPairListsActsAsWhenEveryBodyIsTested)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    const auto heap = [](bool broadPhase) {
+        auto world = std::make_unique<SteppedWorld>(broadPhase);
+        std::mt19937 random(77);
+        std::uniform_real_distribution<float> jitter(-0.01f, 0.01f);
+        std::uniform_real_distribution<float> speed(-2.0f, 2.0f);
+        for (int index = 0; index < 320; ++index) {
+            const bool flying = index % 16 == 0;
+            const glm::vec2 at = flying ? glm::vec2(speed(random), speed(random) / 3.0f)
+                                        : glm::vec2(0.4f + jitter(random), 0.1f + jitter(random));
+            const Core::EntityId id = world->place(at, random);
+            PhysicComponent body;
+            body.type = static_cast<entityType>(index % 3 == 0 ? 0 : ArenaBody);
+            body.m_vel = flying ? glm::vec2(speed(random), speed(random)) : glm::vec2(0.0f, 0.0f);
+            body.m_elasticity = 0.5f;
+            body.m_mass = 1.0f;
+            world->manager->getTable<PhysicComponent>()->set(id, body);
+            ColliderCircle circle;
+            circle.radius = 0.03f;
+            circle.mobile = index % 5 != 0;
+            circle.physics = true;
+            circle.enable = true;
+            world->manager->getTable<ColliderCircle>()->set(id, circle);
+        }
+        return world;
+    };
+    const std::unique_ptr<SteppedWorld> lists = heap(true);
+    const std::unique_ptr<SteppedWorld> allPairs = heap(false);
+    std::size_t contacts = 0;
+    for (int step = 0; step < 4; ++step) {
+        lists->runFrame();
+        allPairs->runFrame();
+        ASSERT_EQ(lists->state(), allPairs->state()) << "step " << step;
+        contacts += lists->messages->m_messages.size();
+    }
+    EXPECT_GT(contacts, 20000u) << "the heap touches all over";
+}
+
 TEST(PhysicsBroadPhaseTest, ObstaclesFoundThroughTheGridActAsWhenEveryOneIsTested)
 {
     setTimeScale(0, 1.0);
     frameTime = frame;
     for (unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u}) {
         SCOPED_TRACE(seed);
-        ObstacleWorld grid(seed, true);
-        ObstacleWorld everyObstacle(seed, false);
+        const bool obstaclesMove = seed % 2 == 0;
+        ObstacleWorld grid(seed, true, obstaclesMove);
+        ObstacleWorld everyObstacle(seed, false, obstaclesMove);
         ASSERT_EQ(grid.state(), everyObstacle.state());
         std::size_t contacts = 0;
         for (int step = 0; step < 40; ++step) {
