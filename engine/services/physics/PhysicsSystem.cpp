@@ -123,9 +123,22 @@ void PhysicsSystem::gatherWorld(float dt, std::optional<Core::EntityId> stepping
         }
         return ellipses.find(id);
     };
-    m_filed.assign(static_cast<std::size_t>(entityManager()->nextId()), Filed{noEntry, noEntry, noEntry});
+    // Every id below the store's next one starts the step unfiled. Only the entries filed
+    // last time are cleared, so a step costs what is alive, not the highest id ever used.
+    const Filed unfiled{noEntry, noEntry, noEntry};
+    m_filed.resize(static_cast<std::size_t>(entityManager()->nextId()), unfiled);
+    for (const Core::EntityId id : m_filedIds) {
+        if (id < m_filed.size()) {
+            m_filed[id] = unfiled;
+        }
+    }
+    m_filedIds.clear();
     const auto filed = [this](Core::EntityId id) -> Filed* {
-        return id < m_filed.size() ? &m_filed[id] : nullptr;
+        if (id >= m_filed.size()) {
+            return nullptr;
+        }
+        m_filedIds.push_back(id);
+        return &m_filed[id];
     };
 
     table<PhysicComponent>().each([&](Core::EntityId id, PhysicComponent& body) {
@@ -732,15 +745,21 @@ void PhysicsSystem::gatherQueuedPairs()
 {
     // The partners of each entity in the queue, grouped by entity (counted, then placed).
     // Messages are large: their pairs are read from the queue once.
-    const std::size_t entities = static_cast<std::size_t>(entityManager()->nextId());
-    m_partnerStart.assign(entities + 1, 0);
+    // The tables reach just past the highest entity in the queue (not the store's highest
+    // id): entities above it have no partners, which queuedAtStart reads from the size.
+    const std::size_t ids = static_cast<std::size_t>(entityManager()->nextId());
     m_queuedPairs.clear();
+    std::size_t entities = 0;
     for (const Message& message : m_messageSystem->m_messages) {
-        if (message.entityA < entities && message.entityB < entities) {
+        if (message.entityA < ids && message.entityB < ids) {
             m_queuedPairs.emplace_back(message.entityA, message.entityB);
-            ++m_partnerStart[message.entityA + 1];
-            ++m_partnerStart[message.entityB + 1];
+            entities = std::max<std::size_t>(entities, std::max(message.entityA, message.entityB) + std::size_t{1});
         }
+    }
+    m_partnerStart.assign(entities + 1, 0);
+    for (const auto& [a, b] : m_queuedPairs) {
+        ++m_partnerStart[a + 1];
+        ++m_partnerStart[b + 1];
     }
     for (std::size_t entity = 0; entity < entities; ++entity) {
         m_partnerStart[entity + 1] += m_partnerStart[entity];

@@ -177,6 +177,8 @@ private:
     bool m_obstaclesStill = true;
     FiledGrid m_obstacleGrid;
     std::vector<Filed> m_filed;
+    // The ids whose m_filed entry this step set.
+    std::vector<Core::EntityId> m_filedIds;
     // A search's entries.
     std::vector<std::uint32_t> m_candidates;
     // Buffers kept from step to step.

@@ -1080,6 +1080,58 @@ TEST(PhysicsBroadPhaseTest, ObstaclesFoundThroughTheGridActAsWhenEveryOneIsTeste
     }
 }
 
+// The step keeps its per-id tables from frame to frame and clears only what it set: a
+// world whose store once held far more ids, and whose entities come and go between frames,
+// must step as when every pair is tested.
+TEST(PhysicsBroadPhaseTest, EntitiesComingAndGoingBetweenStepsActAsWhenEveryOneIsTested)
+{
+    setTimeScale(0, 1.0);
+    frameTime = frame;
+    for (unsigned seed : {5u, 6u}) {
+        SCOPED_TRACE(seed);
+        RandomWorld grid(seed, true);
+        RandomWorld allPairs(seed, false);
+        std::mt19937 gridRandom(seed), allPairsRandom(seed);
+        const auto change = [](RandomWorld& world, int step, std::mt19937& random) {
+            Core::EntityManager& store = *world.manager;
+            if (step == 10) {
+                // Thousands of ids used and given back: the highest id ever used stays far up.
+                std::vector<Core::EntityId> passing;
+                for (int index = 0; index < 5000; ++index) passing.push_back(store.createEntity());
+                for (const Core::EntityId id : passing) store.destroyEntity(id);
+            }
+            if (step == 20) {
+                std::vector<Core::EntityId> alive;
+                for (const Core::EntityId id : Core::EntityManager::AliveIterator(store)) alive.push_back(id);
+                for (std::size_t index = 0; index < alive.size(); index += 3) store.destroyEntity(alive[index]);
+            }
+            if (step == 30) {
+                // New bodies on ids given back, touching what stands where they land.
+                std::uniform_real_distribution<float> across(-2.6f, 2.6f);
+                for (int index = 0; index < 60; ++index) {
+                    const Core::EntityId id = world.place({across(random), across(random) / 2.0f}, random);
+                    PhysicComponent body;
+                    body.m_vel = {across(random), across(random)};
+                    body.m_mass = 1.0f;
+                    store.getTable<PhysicComponent>()->set(id, body);
+                    ColliderCircle circle;
+                    circle.radius = 0.1f;
+                    circle.mobile = true;
+                    circle.physics = index % 3 != 0;
+                    store.getTable<ColliderCircle>()->set(id, circle);
+                }
+            }
+        };
+        for (int step = 0; step < 45; ++step) {
+            change(grid, step, gridRandom);
+            change(allPairs, step, allPairsRandom);
+            grid.runFrame();
+            allPairs.runFrame();
+            ASSERT_EQ(grid.state(), allPairs.state()) << "step " << step;
+        }
+    }
+}
+
 TEST(PhysicsBroadPhaseTest, FindsTheSamePairsAndPostsTheSameMessagesAsTheAllPairsSearch)
 {
     setTimeScale(0, 1.0);
