@@ -151,8 +151,9 @@ void BM_ParseOnly(benchmark::State& state)
 }
 
 // One whole load as the game does it: a fresh entity store and manager, the archetype file,
-// then the scene. The teardown is not timed.
-double loadSeconds(const GeneratedScene& files, int entities)
+// then the scene, which must hold `entities` objects. The teardown is not timed.
+double loadSeconds(const std::string& archetypeFile, const std::string& sceneFile, const char* sceneName,
+                   int entities)
 {
     auto entityManager = std::make_shared<Core::EntityManager>();
     addDataModelContainers(*entityManager);
@@ -160,8 +161,8 @@ double loadSeconds(const GeneratedScene& files, int entities)
     registerDataModelRecords(*archetypes, entityManager);
 
     const auto start = std::chrono::steady_clock::now();
-    archetypes->loadArchetypeFile(files.m_archetypes);
-    std::shared_ptr<Scene> scene = archetypes->loadScene(archetypes, files.m_scene, "scene.json", false);
+    archetypes->loadArchetypeFile(archetypeFile);
+    std::shared_ptr<Scene> scene = archetypes->loadScene(archetypes, sceneFile, sceneName, false);
     const double seconds = secondsSince(start);
 
     if (scene->m_objects.size() != static_cast<std::size_t>(entities)) {
@@ -170,6 +171,11 @@ double loadSeconds(const GeneratedScene& files, int entities)
     scene.reset();
     archetypes->shutdown();
     return seconds;
+}
+
+double loadSeconds(const GeneratedScene& files, int entities)
+{
+    return loadSeconds(files.m_archetypes, files.m_scene, "scene.json", entities);
 }
 
 void BM_LoadScene(benchmark::State& state)
@@ -232,22 +238,7 @@ struct CountedScene {
 
 double countedLoadSeconds(const CountedScene& files, int count)
 {
-    auto entityManager = std::make_shared<Core::EntityManager>();
-    addDataModelContainers(*entityManager);
-    auto archetypes = std::make_shared<ArchetypeManager>();
-    registerDataModelRecords(*archetypes, entityManager);
-
-    const auto start = std::chrono::steady_clock::now();
-    archetypes->loadArchetypeFile(files.m_archetypes);
-    std::shared_ptr<Scene> scene = archetypes->loadScene(archetypes, files.m_scene, "snake.json", false);
-    const double seconds = secondsSince(start);
-
-    if (scene->m_objects.size() != static_cast<std::size_t>(count)) {
-        throw std::runtime_error("the scene lost entities");
-    }
-    scene.reset();
-    archetypes->shutdown();
-    return seconds;
+    return loadSeconds(files.m_archetypes, files.m_scene, "snake.json", count);
 }
 
 // The same entities and scene objects made straight through the store.
