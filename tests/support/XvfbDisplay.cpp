@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,11 +83,19 @@ XvfbDisplay::XvfbDisplay() {
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("Xvfb: could not create a pipe");
     }
+    const pid_t testProgram = getpid();
     m_pid = fork();
     if (m_pid < 0) {
         throw std::runtime_error("Xvfb: could not fork");
     }
     if (m_pid == 0) {
+        // A test program killed outright (a time limit, Ctrl+C in a terminal) runs no
+        // destructor: the server ends with it instead of holding a display forever. The
+        // signal follows the thread that forked, and the test programs make their displays
+        // on the main thread, which lives as long as the program. A program already gone
+        // before the request was made has to be checked for by hand.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != testProgram) _exit(127);
         close(fds[0]);
         // The write end must survive exec: clear close-on-exec for it alone.
         fcntl(fds[1], F_SETFD, 0);
