@@ -91,38 +91,9 @@ Core::SystemStatus GraphicsSystem::init() {
         logError.log("Graphics system reinitialized");
         return Core::SystemStatus::AlreadyInitialized;
     }
-    glfwSetErrorCallback(GL::glfwErrorCallback);
-    if (glfwInit() != GLFW_TRUE) {
-        logError.log("Failed to initialize glfw");
-        return Core::SystemStatus::Stop;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    m_window = glfwCreateWindow(windowWidth, windowHeight, "Simple example", nullptr, nullptr);
-    if (m_window == nullptr) {
-        glfwTerminate();
-        logError.log("Failed to create glfw window");
-        return Core::SystemStatus::Stop;
-    }
-    glfwMakeContextCurrent(m_window);
-    glewExperimental = GL_TRUE;
-    const GLenum glewStatus = glewInit();
-    if (glewStatus != GLEW_OK) {
-        logCritical.log("Failed to initialize glew");
-        logCritical.log(reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
-        glfwDestroyWindow(m_window);
-        m_window = nullptr;
-        glfwTerminate();
-        return Core::SystemStatus::Stop;
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    GL::setHasContext(true);
+    m_window = GL::openWindow(windowWidth, windowHeight, "Simple example");
+    if (m_window == nullptr) return Core::SystemStatus::Stop;
     glfwSwapInterval(0);
-    glfwSetWindowSizeCallback(m_window, GL::windowSizeCallback);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glfwGetFramebufferSize(m_window, &m_windowSize[0], &m_windowSize[1]);
     return Core::SystemStatus::Continue;
 }

@@ -70,40 +70,9 @@ Core::SystemStatus GraphicsSystem::init() {
         logError.log("Graphics system reinitialized");
         return Core::SystemStatus::AlreadyInitialized;
     }
-    glfwSetErrorCallback(glfwErrorCallback);
-    if (glfwInit() != GLFW_TRUE) {
-        logError.log("Failed to initialize glfw");
-        return Core::SystemStatus::Stop;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    m_window = glfwCreateWindow(m_windowSize[0], m_windowSize[1], "Tavora", nullptr, nullptr);
-    if (m_window == nullptr) {
-        glfwTerminate();
-        logError.log("Failed to create glfw window");
-        return Core::SystemStatus::Stop;
-    }
-    glfwMakeContextCurrent(m_window);
-    glewExperimental = GL_TRUE;
-    const GLenum glewStatus = glewInit();
-    if (glewStatus != GLEW_OK) {
-        logCritical.log("Failed to initialize glew");
-        logCritical.log(reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
-        // No usable context: close the window so no later phase draws into it.
-        glfwDestroyWindow(m_window);
-        m_window = nullptr;
-        glfwTerminate();
-        return Core::SystemStatus::Stop;
-    }
-    // GLEW's loader can leave a harmless GL_INVALID_ENUM behind on core profiles.
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    setHasContext(true);
+    m_window = openWindow(m_windowSize[0], m_windowSize[1], "Tavora");
+    if (m_window == nullptr) return Core::SystemStatus::Stop;
     glfwSwapInterval(1);
-    glfwSetWindowSizeCallback(m_window, windowSizeCallback);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     m_lastPresent = std::chrono::steady_clock::now();
     return Core::SystemStatus::Continue;
 }
