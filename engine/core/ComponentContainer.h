@@ -12,7 +12,9 @@
 #include "engine/core/Types.h"
 
 #include <any>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -358,6 +360,14 @@ private:
     PresenceMarks m_marks;
 };
 
+// A new stamp on every call, from one counter for the whole program: no two calls, in
+// any thread, get the same one.
+inline std::uint64_t nextStructureStamp()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Sparse: a hash map from id to value. A value never moves while it exists.
 template<class T>
 class ComponentSparseTable final : public ComponentContainer<T> {
@@ -375,14 +385,13 @@ public:
         }
         // The extracted node dies after the map is consistent again.
         [[maybe_unused]] auto removed = m_components.extract(id);
-        recount();
+        recount(!removed.empty());
     }
 
     void emplaceDefault(EntityId id) override
     {
         if constexpr (std::is_default_constructible_v<T>) {
-            m_components.try_emplace(id);
-            recount();
+            recount(m_components.try_emplace(id).second);
         }
     }
 
@@ -390,7 +399,7 @@ public:
     {
         [[maybe_unused]] std::unordered_map<EntityId, T> removed = std::move(m_components);
         m_components.clear();
-        recount();
+        recount(!removed.empty());
     }
 
     void forEach(Visitor visitor) override
@@ -453,28 +462,21 @@ public:
         return found->second;
     }
 
-    void set(EntityId id, T&& value) override
-    {
-        m_components.insert_or_assign(id, std::move(value));
-        recount();
-    }
+    void set(EntityId id, T&& value) override { recount(m_components.insert_or_assign(id, std::move(value)).second); }
 
-    void set(EntityId id, const T& value) override
-    {
-        m_components.insert_or_assign(id, value);
-        recount();
-    }
+    void set(EntityId id, const T& value) override { recount(m_components.insert_or_assign(id, value).second); }
 
     // Like the map's own insert: an id that has a component keeps it.
-    void insert(EntityId id, T value) override
-    {
-        m_components.try_emplace(id, std::move(value));
-        recount();
-    }
+    void insert(EntityId id, T value) override { recount(m_components.try_emplace(id, std::move(value)).second); }
 
     std::size_t size() const { return m_components.size(); }
     // The map itself, read-only, for a reader that walks its buckets.
     const std::unordered_map<EntityId, T>& map() const { return m_components; }
+    // Changes whenever a component is added or removed, and only then: a value replaced
+    // in place keeps its node and its address. Stamps are never reused, not even by
+    // another table, so a reader that keeps the addresses of the components knows by
+    // the stamp alone whether they are still the table's.
+    std::uint64_t structureStamp() const { return m_structureStamp; }
 
     // get without the virtual call and the optional: the id's component or null.
     T* find(EntityId id)
@@ -484,7 +486,13 @@ public:
     }
 
 private:
-    void recount() { this->m_componentCount = m_components.size(); }
+    void recount(bool structureChanged)
+    {
+        this->m_componentCount = m_components.size();
+        if (structureChanged) {
+            m_structureStamp = nextStructureStamp();
+        }
+    }
 
     std::vector<EntityId> snapshotIds() const
     {
@@ -497,6 +505,7 @@ private:
     }
 
     std::unordered_map<EntityId, T> m_components;
+    std::uint64_t m_structureStamp = nextStructureStamp();
 };
 
 // Slot table: slots searched in order. A freed slot keeps its last id until another

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -680,6 +681,57 @@ TEST(ComponentSparseTable, InsertAndEmplaceDefaultKeepAnExistingComponent)
     table.emplaceDefault(3);
     EXPECT_EQ(table.getRef(3).m_points, 1);
     EXPECT_EQ(table.size(), 1u);
+}
+
+// The stamp moves exactly when a component is added or removed, through every way
+// in; replacing or keeping a value leaves it, and no stamp comes back, in this table
+// or in another one.
+TEST(ComponentSparseTable, StructureStampMovesWhenComponentsComeOrGoAndOnlyThen)
+{
+    using Change = void (*)(Core::ComponentSparseTable<Health>&);
+    struct Case {
+        const char* name;
+        Change change;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"set a new id", [](auto& table) { table.set(9, Health{}); }, true},
+        {"set a new id from a copy", [](auto& table) { const Health value{}; table.set(9, value); }, true},
+        {"insert a new id", [](auto& table) { table.insert(9, Health{}); }, true},
+        {"give a new id a default", [](auto& table) { table.emplaceDefault(9); }, true},
+        {"add through the untyped interface", [](auto& table) { table.setFromAny(9, std::any(Health{})); }, true},
+        {"remove a held id", [](auto& table) { table.remove(3); }, true},
+        {"clear", [](auto& table) { table.clear(); }, true},
+        {"set a held id", [](auto& table) { table.set(3, Health{7, nullptr}); }, false},
+        {"set a held id from a copy", [](auto& table) { const Health value{7, nullptr}; table.set(3, value); }, false},
+        {"insert a held id", [](auto& table) { table.insert(3, Health{7, nullptr}); }, false},
+        {"give a held id a default", [](auto& table) { table.emplaceDefault(3); }, false},
+        {"change a value in place", [](auto& table) { table.getRef(3).m_points = 1; }, false},
+        {"remove an id not held", [](auto& table) { table.remove(9); }, false},
+    };
+    std::set<std::uint64_t> stamps;
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        Core::ComponentSparseTable<Health> table;
+        EXPECT_TRUE(stamps.insert(table.structureStamp()).second) << "a new table has a stamp of its own";
+        table.set(3, Health{});
+        table.set(4, Health{});
+        const std::uint64_t before = table.structureStamp();
+        EXPECT_TRUE(stamps.insert(before).second);
+        const Health* held = &table.getRef(4);
+        entry.change(table);
+        if (entry.moves) {
+            EXPECT_TRUE(stamps.insert(table.structureStamp()).second) << "the stamp moved to one never seen";
+        } else {
+            EXPECT_EQ(table.structureStamp(), before);
+            EXPECT_EQ(&table.getRef(4), held) << "while the stamp stands, the components stay where they are";
+        }
+    }
+    Core::ComponentSparseTable<Health> empty;
+    const std::uint64_t emptyStamp = empty.structureStamp();
+    empty.clear();
+    empty.remove(1);
+    EXPECT_EQ(empty.structureStamp(), emptyStamp) << "clearing an empty table changes nothing";
 }
 
 TEST(ComponentSlotTable, InsertTakesTheFirstFreedSlotAndSetReturnsToItsOwnSlot)

@@ -277,7 +277,7 @@ void GraphicsSystem::collectAndUpload() {
 
 void GraphicsSystem::writeSprites(InstanceData* records) {
     if (!m_frameTransforms) return;
-    const SpriteRecordWriter writer(*entityManager(), *m_frameTransforms);
+    const SpriteRecordWriter writer(*entityManager(), *m_frameTransforms, &m_colorIndex);
     const Core::EntityId* ids = m_spriteIds.data();
     for (const SpriteRun& run : m_spriteRuns) {
         if (run.first != notDrawn) writer.write(ids, run.count, records + run.first);

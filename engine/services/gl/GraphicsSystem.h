@@ -21,6 +21,7 @@
 #include "engine/services/gl/GraphicsComponent.h"
 #include "engine/services/gl/InstanceBuffer.h"
 #include "engine/services/gl/Material.h"
+#include "engine/services/gl/SparseTableIndex.h"
 
 struct GLFWwindow;
 struct RandomComponent;
@@ -97,6 +98,8 @@ private:
     std::vector<Core::EntityId> m_spriteIds;
     std::size_t m_spriteCount = 0;
     std::optional<TransformSystem::Reader> m_frameTransforms;
+    // The sprites' colours by id, kept while the colour table holds still.
+    SparseTableIndex<ColorComponent> m_colorIndex;
 };
 
 // Issues one material's draws: program, uniforms, texture, one instanced draw per mesh.

@@ -59,7 +59,8 @@ constexpr unsigned ReadsColors = 8;
 constexpr unsigned ReadsOtherColors = 16;
 constexpr unsigned ReadsEverythingElsewhere = ReadsParents | ReadsSubTextures | ReadsRandoms | ReadsOtherColors;
 
-SpriteRecordWriter::SpriteRecordWriter(const Core::EntityManager& entities, const TransformSystem::Reader& transforms)
+SpriteRecordWriter::SpriteRecordWriter(const Core::EntityManager& entities, const TransformSystem::Reader& transforms,
+                                       SparseTableIndex<ColorComponent>* colorIndex)
     : m_transforms(&transforms),
       m_parents(transforms.lookups().parents),
       m_transformComponents(transforms.lookups().transforms),
@@ -71,15 +72,17 @@ SpriteRecordWriter::SpriteRecordWriter(const Core::EntityManager& entities, cons
       m_anySubTextures(mayHoldAny(containerOf<SubTexture>(entities))),
       m_anyRandoms(mayHoldAny(containerOf<RandomComponent>(entities))),
       m_anyColors(mayHoldAny(containerOf<ColorComponent>(entities))) {
-    if (m_sparseColorTable != nullptr) m_sparseColors = SparseTableFinder<ColorComponent>(*m_sparseColorTable);
+    if (m_sparseColorTable == nullptr) return;
+    m_sparseColors = SparseTableFinder<ColorComponent>(*m_sparseColorTable);
+    if (colorIndex != nullptr && colorIndex->refresh(*m_sparseColorTable)) m_colorIndex = colorIndex;
 }
 
-template <unsigned Reads>
-void SpriteRecordWriter::writeWith(const SparseTableFinder<ColorComponent>& colorFinder, const Core::EntityId* ids,
-                                   std::size_t count, InstanceData* out) const {
+template <unsigned Reads, class Colors>
+void SpriteRecordWriter::writeWith(const Colors& colorFinder, const Core::EntityId* ids, std::size_t count,
+                                   InstanceData* out) const {
     // Copies in locals: nothing the loop stores or calls can change them, so they stay
     // in registers.
-    const SparseTableFinder<ColorComponent> sparseColors = colorFinder;
+    const Colors sparseColors = colorFinder;
     const Core::ComponentLookup<ParentComponent> parents = m_parents;
     const Core::ComponentLookup<Transform> transforms = m_transformComponents;
     const Core::ComponentLookup<SubTexture> subTextures = m_subTextures;
@@ -114,24 +117,38 @@ void SpriteRecordWriter::writeWith(const SparseTableFinder<ColorComponent>& colo
 
 void SpriteRecordWriter::write(const Core::EntityId* ids, std::size_t count, InstanceData* out) const {
     if (count == 0) return;
+    using Finder = SparseTableFinder<ColorComponent>;
     if (m_anyColors && m_sparseColorTable == nullptr) {
-        writeWith<ReadsEverythingElsewhere>(m_sparseColors, ids, count, out);
+        writeWith<ReadsEverythingElsewhere, Finder>(m_sparseColors, ids, count, out);
+        return;
+    }
+    const unsigned reads = (m_anyParents ? ReadsParents : 0) | (m_anySubTextures ? ReadsSubTextures : 0) |
+                           (m_anyRandoms ? ReadsRandoms : 0) | (m_anyColors ? ReadsColors : 0);
+    // Colours added or removed since the writer was made leave the index behind.
+    if ((reads & ReadsColors) != 0 && m_colorIndex != nullptr && m_colorIndex->current(*m_sparseColorTable)) {
+        using Indexed = SparseTableIndex<ColorComponent>::View;
+        using Loop = void (SpriteRecordWriter::*)(const Indexed&, const Core::EntityId*, std::size_t, InstanceData*) const;
+        static constexpr Loop loops[] = {
+            &SpriteRecordWriter::writeWith<8, Indexed>,  &SpriteRecordWriter::writeWith<9, Indexed>,
+            &SpriteRecordWriter::writeWith<10, Indexed>, &SpriteRecordWriter::writeWith<11, Indexed>,
+            &SpriteRecordWriter::writeWith<12, Indexed>, &SpriteRecordWriter::writeWith<13, Indexed>,
+            &SpriteRecordWriter::writeWith<14, Indexed>, &SpriteRecordWriter::writeWith<15, Indexed>,
+        };
+        (this->*loops[reads & ~ReadsColors])(m_colorIndex->view(), ids, count, out);
         return;
     }
     // Colours added since the writer was made may have spread the map over new buckets.
-    const SparseTableFinder<ColorComponent> sparseColors =
-        m_sparseColors.current() ? m_sparseColors : SparseTableFinder<ColorComponent>(*m_sparseColorTable);
-    const unsigned reads = (m_anyParents ? ReadsParents : 0) | (m_anySubTextures ? ReadsSubTextures : 0) |
-                           (m_anyRandoms ? ReadsRandoms : 0) | (m_anyColors ? ReadsColors : 0);
-    using Loop = void (SpriteRecordWriter::*)(const SparseTableFinder<ColorComponent>&, const Core::EntityId*, std::size_t,
-                                              InstanceData*) const;
+    const Finder sparseColors = m_sparseColors.current() ? m_sparseColors : Finder(*m_sparseColorTable);
+    using Loop = void (SpriteRecordWriter::*)(const Finder&, const Core::EntityId*, std::size_t, InstanceData*) const;
     static constexpr Loop loops[] = {
-        &SpriteRecordWriter::writeWith<0>,  &SpriteRecordWriter::writeWith<1>,  &SpriteRecordWriter::writeWith<2>,
-        &SpriteRecordWriter::writeWith<3>,  &SpriteRecordWriter::writeWith<4>,  &SpriteRecordWriter::writeWith<5>,
-        &SpriteRecordWriter::writeWith<6>,  &SpriteRecordWriter::writeWith<7>,  &SpriteRecordWriter::writeWith<8>,
-        &SpriteRecordWriter::writeWith<9>,  &SpriteRecordWriter::writeWith<10>, &SpriteRecordWriter::writeWith<11>,
-        &SpriteRecordWriter::writeWith<12>, &SpriteRecordWriter::writeWith<13>, &SpriteRecordWriter::writeWith<14>,
-        &SpriteRecordWriter::writeWith<15>,
+        &SpriteRecordWriter::writeWith<0, Finder>,  &SpriteRecordWriter::writeWith<1, Finder>,
+        &SpriteRecordWriter::writeWith<2, Finder>,  &SpriteRecordWriter::writeWith<3, Finder>,
+        &SpriteRecordWriter::writeWith<4, Finder>,  &SpriteRecordWriter::writeWith<5, Finder>,
+        &SpriteRecordWriter::writeWith<6, Finder>,  &SpriteRecordWriter::writeWith<7, Finder>,
+        &SpriteRecordWriter::writeWith<8, Finder>,  &SpriteRecordWriter::writeWith<9, Finder>,
+        &SpriteRecordWriter::writeWith<10, Finder>, &SpriteRecordWriter::writeWith<11, Finder>,
+        &SpriteRecordWriter::writeWith<12, Finder>, &SpriteRecordWriter::writeWith<13, Finder>,
+        &SpriteRecordWriter::writeWith<14, Finder>, &SpriteRecordWriter::writeWith<15, Finder>,
     };
     (this->*loops[reads])(sparseColors, ids, count, out);
 }

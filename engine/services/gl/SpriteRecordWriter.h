@@ -2,7 +2,8 @@
 // world transform, atlas cell (SubTexture), random value and colour. The containers are
 // bound once, when the writer is made; a container that holds no component is not asked
 // at all, and a sprite without a parent skips the parent walk. Each record is made in
-// registers and stored whole, front to back, as write-combined memory wants it.
+// registers and stored whole, front to back, as write-combined memory wants it. Sparse
+// colours are read through the caller's by-id index while it is current.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "engine/services/gl/InstanceData.h"
 #include "engine/services/gl/RandomComponent.h"
 #include "engine/services/gl/SparseTableFinder.h"
+#include "engine/services/gl/SparseTableIndex.h"
 
 namespace GL {
 
@@ -22,8 +24,10 @@ class SpriteRecordWriter {
 public:
     // Reads the transforms and parent links through `transforms`, the RandomComponent,
     // ColorComponent and SubTexture containers (each may be missing) of `entities`;
-    // both must outlive the writer.
-    SpriteRecordWriter(const Core::EntityManager& entities, const TransformSystem::Reader& transforms);
+    // both must outlive the writer. `colorIndex`, when given, is the caller's index of
+    // the colours kept from frame to frame: refreshed here, and read while current.
+    SpriteRecordWriter(const Core::EntityManager& entities, const TransformSystem::Reader& transforms,
+                       SparseTableIndex<ColorComponent>* colorIndex = nullptr);
 
     // The records of ids[0..count) into out[0..count): the world transform as the
     // reader gives it, the atlas cell's corners, the random value and the colour, and
@@ -33,9 +37,9 @@ public:
 private:
     // One loop for each set of containers that may hold components (a mask of the
     // Reads* bits), so that a frame's loop tests nothing for what the frame lacks.
-    template <unsigned Reads>
-    void writeWith(const SparseTableFinder<ColorComponent>& colorFinder, const Core::EntityId* ids, std::size_t count,
-                   InstanceData* out) const;
+    // `Colors` finds the sparse colours: the finder, or the index's view.
+    template <unsigned Reads, class Colors>
+    void writeWith(const Colors& colorFinder, const Core::EntityId* ids, std::size_t count, InstanceData* out) const;
 
     const TransformSystem::Reader* m_transforms;
     Core::ComponentLookup<ParentComponent> m_parents;
@@ -47,6 +51,7 @@ private:
     // the map's division, a third of a sprite's cost otherwise.
     const Core::ComponentSparseTable<ColorComponent>* m_sparseColorTable = nullptr;
     SparseTableFinder<ColorComponent> m_sparseColors;
+    const SparseTableIndex<ColorComponent>* m_colorIndex = nullptr;
     // Whether a container may hold a component: the ones known to be empty are skipped.
     bool m_anyParents;
     bool m_anySubTextures;

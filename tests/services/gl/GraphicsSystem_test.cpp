@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <fstream>
 #include <thread>
@@ -350,6 +351,38 @@ void expectRandomSpritesUploadedBitForBit(GlTest::Scene& scene) {
     });
     {
         SCOPED_TRACE("second frame");
+        expectUploadedRecordsMatchTheReference(scene);
+    }
+
+    // Frames whose colour table holds still (colours only set in place) read the colours
+    // through the renderer's index; a frame where colours come and go does not.
+    auto colors = scene.m_entities->getTable<ColorComponent>();
+    const auto recolour = [&] {
+        colors->forEach([&](Core::EntityId, ColorComponent& colour) {
+            if (random() % 3 == 0) colour = ColorComponent(glm::vec4(value(random), value(random), value(random), 1.0f));
+            return false;
+        });
+    };
+    const std::pair<const char*, std::function<void()>> laterFrames[] = {
+        {"colours set in place", recolour},
+        {"colours set in place again", recolour},
+        {"colours added and removed",
+         [&] {
+             for (int index = 0; index < 40; ++index) {
+                 const Core::EntityId id = ids[random() % ids.size()];
+                 if (random() % 2 == 0) {
+                     colors->remove(id);
+                 } else if (scene.m_entities->isAlive(id)) {
+                     colors->set(id, ColorComponent(glm::vec4(value(random), 0.5f, 0.5f, 1.0f)));
+                 }
+             }
+         }},
+        {"the colours held still again", recolour},
+        {"and still", recolour},
+    };
+    for (const auto& [name, change] : laterFrames) {
+        SCOPED_TRACE(name);
+        change();
         expectUploadedRecordsMatchTheReference(scene);
     }
 }

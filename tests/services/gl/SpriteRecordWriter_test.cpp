@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,18 +151,46 @@ void expectPlainRecords(const World& world, const GL::SpriteRecordWriter& writer
     }
 }
 
-// Every layout and container kind gives the bytes of the plain path: ids in walk
-// order and shuffled with repeats, runs of any length, nothing written past the end.
+// The colour table when it is a sparse one, else null.
+const Core::ComponentSparseTable<ColorComponent>* sparseColours(const World& world) {
+    const auto table = world.entities->findTable(Core::typeHashOf<ColorComponent>());
+    return dynamic_cast<const Core::ComponentSparseTable<ColorComponent>*>(table.get());
+}
+
+// The colour index as the renderer has it after the colours held still for a frame:
+// one writer made with it before. With `indexed` false, no index at all.
+void prepareIndex(const World& world, const TransformSystem::Reader& reader, GL::SparseTableIndex<ColorComponent>& index,
+                  bool indexed) {
+    if (!indexed) return;
+    const GL::SpriteRecordWriter earlierFrame(*world.entities, reader, &index);
+    const auto* colours = sparseColours(world);
+    const GL::SpriteRecordWriter thisFrame(*world.entities, reader, &index);
+    // Every layout here has its ids close together: a sparse colour table is indexed.
+    ASSERT_EQ(colours != nullptr && index.current(*colours), colours != nullptr);
+}
+
+// Every layout and container kind gives the bytes of the plain path, with colours
+// found in the map or through the index: ids in walk order and shuffled with repeats,
+// runs of any length, nothing written past the end.
 TEST(SpriteRecordWriter, WritesTheBytesOfThePlainPathForEveryContainerLayout) {
-    for (const Layout& layout : layouts) {
-        SCOPED_TRACE(layout.name);
+    for (const auto& [layout, indexed] : [] {
+             std::vector<std::pair<Layout, bool>> cases;
+             for (const Layout& layout : layouts) {
+                 cases.emplace_back(layout, false);
+                 cases.emplace_back(layout, true);
+             }
+             return cases;
+         }()) {
+        SCOPED_TRACE(layout.name + (indexed ? ", colours through the index" : ""));
         World world(layout, 29);
         std::vector<Core::EntityId> shuffled;
         for (int index = 0; index < 500; ++index) shuffled.push_back(world.ids[world.random() % world.ids.size()]);
         shuffled.push_back(world.ids.back() + 5);  // an id no entity has
 
         const TransformSystem::Reader reader = world.transforms->reader();
-        const GL::SpriteRecordWriter writer(*world.entities, reader);
+        GL::SparseTableIndex<ColorComponent> colourIndex;
+        prepareIndex(world, reader, colourIndex, indexed);
+        const GL::SpriteRecordWriter writer(*world.entities, reader, indexed ? &colourIndex : nullptr);
         for (const std::vector<Core::EntityId>* ids : {&world.ids, &shuffled}) {
             for (const std::size_t count : {ids->size(), std::size_t{1}, std::size_t{0}}) {
                 std::vector<GL::InstanceData> expected;
@@ -182,11 +211,15 @@ TEST(SpriteRecordWriter, WritesTheBytesOfThePlainPathForEveryContainerLayout) {
 
 TEST(SpriteRecordWriter, WritesTheBytesOfThePlainPathForEverySetOfHeldComponents) {
     for (const Layout& layout : everySetOfComponents()) {
-        SCOPED_TRACE(layout.name);
-        World world(layout, 31);
-        const TransformSystem::Reader reader = world.transforms->reader();
-        const GL::SpriteRecordWriter writer(*world.entities, reader);
-        expectPlainRecords(world, writer, world.ids);
+        for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(layout.name + (indexed ? ", colours through the index" : ""));
+            World world(layout, 31);
+            const TransformSystem::Reader reader = world.transforms->reader();
+            GL::SparseTableIndex<ColorComponent> colourIndex;
+            prepareIndex(world, reader, colourIndex, indexed);
+            const GL::SpriteRecordWriter writer(*world.entities, reader, indexed ? &colourIndex : nullptr);
+            expectPlainRecords(world, writer, world.ids);
+        }
     }
 }
 
@@ -202,6 +235,59 @@ TEST(SpriteRecordWriter, ReadsColoursChangedAfterItWasMade) {
         colors->set(world.ids[index], ColorComponent(glm::vec4(0.1f * static_cast<float>(index % 10), 0.5f, 0.25f, 1.0f)));
     }
     for (int index = 0; index < 1000; ++index) colors->set(world.entities->createEntity(), ColorComponent());
+    expectPlainRecords(world, writer, world.ids);
+}
+
+// Frames of a renderer that keeps its colour index: colours set in place are read
+// through it as they stand; colours added or removed, before or after a writer was
+// made, are read from the map until the table has held still again.
+TEST(SpriteRecordWriter, ReadsColoursThroughAKeptIndexAsTheyStand) {
+    World world(layouts[0], 41);
+    const TransformSystem::Reader reader = world.transforms->reader();
+    auto colors = world.entities->getTable<ColorComponent>();
+    const auto& table = *sparseColours(world);
+    GL::SparseTableIndex<ColorComponent> colourIndex;
+    prepareIndex(world, reader, colourIndex, true);
+    std::mt19937 random(43);
+    const auto someId = [&] { return world.ids[random() % world.ids.size()]; };
+    const auto recolour = [&] {
+        for (int index = 0; index < 50; ++index) {
+            if (const auto colour = colors->get(someId())) **colour = ColorComponent(glm::vec4(0.5f, 0.25f, 0.125f, 1.0f));
+        }
+    };
+    struct Frame {
+        const char* name;
+        std::function<void()> change;
+        // Whether the writer reads the colours through the index.
+        bool indexed;
+    };
+    const Frame frames[] = {
+        {"colours set in place", recolour, true},
+        {"nothing changed", [] {}, true},
+        {"colours removed", [&] { for (int index = 0; index < 30; ++index) colors->remove(someId()); }, false},
+        {"colours held still again", recolour, true},
+        {"colours added", [&] { for (int index = 0; index < 30; ++index) colors->set(someId(), ColorComponent()); }, false},
+        {"colours held still once more", [] {}, true},
+        {"the table cleared", [&] { colors->clear(); }, false},
+        {"an empty table held still", [] {}, true},
+        {"colours back", [&] { for (const Core::EntityId id : world.ids) colors->set(id, ColorComponent()); }, false},
+        {"every colour held still", recolour, true},
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        frame.change();
+        const GL::SpriteRecordWriter writer(*world.entities, reader, &colourIndex);
+        EXPECT_EQ(colourIndex.current(table), frame.indexed);
+        expectPlainRecords(world, writer, world.ids);
+    }
+    // A colour added after the writer was made leaves the index behind for the rest of
+    // the frame.
+    const GL::SpriteRecordWriter writer(*world.entities, reader, &colourIndex);
+    ASSERT_TRUE(colourIndex.current(table));
+    colors->remove(world.ids[3]);
+    colors->set(world.entities->createEntity(), ColorComponent(glm::vec4(0.75f)));
+    expectPlainRecords(world, writer, world.ids);
+    colors->set(world.ids[3], ColorComponent(glm::vec4(0.25f)));
     expectPlainRecords(world, writer, world.ids);
 }
 
