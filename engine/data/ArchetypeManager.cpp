@@ -62,7 +62,9 @@ constexpr std::size_t planWindowNodes = 16384;
 constexpr std::size_t parallelPlanFrom = 32768;
 constexpr std::size_t nodesPerPlanPart = 512;
 // A build whose helpers keep it waiting longer than this for one window (their cores are busy
-// with other programs) plans its later windows alone.
+// with other programs) plans its later windows alone. The first window is not judged: its
+// wait also holds the helpers' start (new threads, and their first touches of fresh memory),
+// tens of milliseconds on a busy machine, which would end the helpers of every build.
 constexpr std::chrono::milliseconds longestPlanWait{5};
 // How many nodes ahead of the one being built its planned entries are fetched into the cache.
 constexpr std::size_t prefetchDistance = 6;
@@ -536,8 +538,9 @@ void ArchetypeManager::instantiateSceneNodes(const std::shared_ptr<Scene>& scene
         // nodes over to keepSceneNodes's copy, at the same addresses.
         for (std::size_t index = 0; index < nodes->size(); ++index) {
             if (!plan.covers(index)) {
+                const bool firstWindow = index == 0;
                 plan.plan(*this, *nodes, index, helpers.get());
-                if (helpers && helpers->lastWait() > longestPlanWait) {
+                if (helpers && !firstWindow && helpers->lastWait() > longestPlanWait) {
                     helpers.reset();
                 }
             }
