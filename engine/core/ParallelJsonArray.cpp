@@ -452,6 +452,34 @@ std::size_t batchesInFlight(std::size_t workers)
     return 2 * workers + 1;
 }
 
+// Cuts the file into batches and hands them to the pool, taking the oldest back through
+// takeOldest whenever enough are in flight and at the end until none are. False as soon as
+// takeOldest asks to stop, with batches perhaps still in flight (the pool's scope ends them).
+template <class TakeOldest>
+bool feedBatches(ArrayCutter& cutter, BatchWorkers& pool, std::size_t workers, bool withValues, TakeOldest takeOldest)
+{
+    for (;;) {
+        std::unique_ptr<Batch> batch = pool.spare();
+        if (!cutter.next(*batch)) {
+            pool.handBack(std::move(batch));
+            break;
+        }
+        batch->prepare(withValues);
+        pool.submit(std::move(batch));
+        while (pool.inFlight() >= batchesInFlight(workers)) {
+            if (!takeOldest()) {
+                return false;
+            }
+        }
+    }
+    while (pool.inFlight() > 0) {
+        if (!takeOldest()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t workerCount()
@@ -484,26 +512,9 @@ std::optional<std::size_t> check(const std::string& path, std::size_t workers)
             }) == accepted;
         }
         elements += batch->m_elements.size();
+        return allAccepted;
     };
-    for (;;) {
-        std::unique_ptr<Batch> batch = pool.spare();
-        if (!cutter.next(*batch)) {
-            pool.handBack(std::move(batch));
-            break;
-        }
-        batch->prepare(false);
-        pool.submit(std::move(batch));
-        while (pool.inFlight() >= batchesInFlight(workers)) {
-            collect();
-        }
-        if (!allAccepted) {
-            return std::nullopt;
-        }
-    }
-    while (pool.inFlight() > 0) {
-        collect();
-    }
-    if (!allAccepted || !cutter.wellShaped()) {
+    if (!feedBatches(cutter, pool, workers, false, collect) || !cutter.wellShaped()) {
         return std::nullopt;
     }
     return elements;
@@ -538,22 +549,9 @@ void forEach(const std::string& path, std::size_t workers, const std::function<v
             });
             visit(batch->m_values[element]);
         }
+        return true;
     };
-    for (;;) {
-        std::unique_ptr<Batch> batch = pool.spare();
-        if (!cutter.next(*batch)) {
-            pool.handBack(std::move(batch));
-            break;
-        }
-        batch->prepare(true);
-        pool.submit(std::move(batch));
-        while (pool.inFlight() >= batchesInFlight(workers)) {
-            visitOldest();
-        }
-    }
-    while (pool.inFlight() > 0) {
-        visitOldest();
-    }
+    feedBatches(cutter, pool, workers, true, visitOldest);
     if (!cutter.wellShaped()) {
         throw std::runtime_error(path + " changed while it was read");
     }
