@@ -1,6 +1,7 @@
 #include "engine/core/ParallelJsonArray.h"
 
 #include <algorithm>
+#include <any>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -58,6 +59,8 @@ struct Batch {
     std::string m_text;
     std::vector<std::pair<std::size_t, std::size_t>> m_elements;
     std::vector<nlohmann::json> m_values;
+    // What the reader's preparation made of each value, on the thread that parsed it.
+    std::vector<std::any> m_prepared;
     std::unique_ptr<std::atomic<unsigned char>[]> m_states;
     std::size_t m_stateCapacity = 0;
     int m_users = 0;
@@ -78,6 +81,7 @@ struct Batch {
         }
         if (withValues) {
             m_values.resize(count);
+            m_prepared.resize(count);
         }
     }
 
@@ -366,6 +370,7 @@ private:
             if (toFree) {
                 lock.unlock();
                 toFree->m_values.clear();
+                toFree->m_prepared.clear();
                 lock.lock();
                 m_spare.push_back(std::move(toFree));
                 continue;
@@ -522,11 +527,16 @@ std::optional<std::size_t> check(const std::string& path, std::size_t workers)
 
 void forEach(const std::string& path, std::size_t workers, const std::function<void(const nlohmann::json&)>& visit)
 {
+    forEach(path, workers, nullptr, [&visit](const nlohmann::json& value, std::any&) { visit(value); });
+}
+
+void forEach(const std::string& path, std::size_t workers, const Prepare& prepare, const PreparedVisit& visit)
+{
     ArrayCutter cutter(path);
     if (!cutter.isOpen()) {
         throw std::runtime_error(path + " failed to open");
     }
-    BatchWorkers pool(workers, [](Batch& batch, std::size_t element) {
+    BatchWorkers pool(workers, [&prepare](Batch& batch, std::size_t element) {
         nlohmann::json value;
         try {
             value = nlohmann::json::parse(batch.begin(element), batch.end(element));
@@ -535,8 +545,10 @@ void forEach(const std::string& path, std::size_t workers, const std::function<v
             batch.claim(element, claimed, unclaimed);
             return;
         }
+        std::any prepared = prepare ? prepare(value) : std::any();
         if (batch.claim(element, claimed, writing)) {
             batch.m_values[element] = std::move(value);
+            batch.m_prepared[element] = std::move(prepared);
             batch.m_states[element].store(parsed, std::memory_order_release);
         }
     });
@@ -545,9 +557,12 @@ void forEach(const std::string& path, std::size_t workers, const std::function<v
         for (std::size_t element = 0; element < batch->m_elements.size(); ++element) {
             finishElement(*batch, element, [&] {
                 batch->m_values[element] = nlohmann::json::parse(batch->begin(element), batch->end(element));
+                if (prepare) {
+                    batch->m_prepared[element] = prepare(batch->m_values[element]);
+                }
                 return parsed;
             });
-            visit(batch->m_values[element]);
+            visit(batch->m_values[element], batch->m_prepared[element]);
         }
         return true;
     };
