@@ -396,6 +396,19 @@ std::size_t JsonFileElements::checkArray(Iterator begin, Iterator end) const {
     return check.m_topElements;
 }
 
+void JsonFileElements::forEach(const std::function<std::any(const nlohmann::json&)>& prepare,
+                               const std::function<void(const nlohmann::json&, std::any& prepared)>& visit) const {
+    if (m_parallelWorkers > 0) {
+        ParallelJsonArray::forEach(m_path, m_parallelWorkers, prepare, visit);
+        return;
+    }
+    std::any nothing;
+    forEach([&](const nlohmann::json& element) {
+        nothing.reset();
+        visit(element, nothing);
+    });
+}
+
 void JsonFileElements::forEach(const std::function<void(const nlohmann::json&)>& visit) const {
     if (m_parallelWorkers > 0) {
         ParallelJsonArray::forEach(m_path, m_parallelWorkers, visit);

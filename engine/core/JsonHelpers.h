@@ -2,6 +2,7 @@
 // a vector is {"x", "y"} or [x, y]; a colour is {"R", "G", "B", "A"} or [r, g, b, a].
 #pragma once
 
+#include <any>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,6 +58,11 @@ public:
     std::size_t size() const { return m_size; }
     // Visits every value in order; an exception from visit ends the walk and goes on.
     void forEach(const std::function<void(const nlohmann::json&)>& visit) const;
+    // As forEach, and where the file is read on worker threads, prepare (which must not throw)
+    // runs on the thread that parsed each element, and its result goes to the element's visit.
+    // Elsewhere nothing is prepared: the visit gets an empty value.
+    void forEach(const std::function<std::any(const nlohmann::json&)>& prepare,
+                 const std::function<void(const nlohmann::json&, std::any& prepared)>& visit) const;
 
 private:
     template <class Iterator>

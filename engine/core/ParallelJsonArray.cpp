@@ -1,6 +1,7 @@
 #include "engine/core/ParallelJsonArray.h"
 
 #include <algorithm>
+#include <any>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -58,6 +59,8 @@ struct Batch {
     std::string m_text;
     std::vector<std::pair<std::size_t, std::size_t>> m_elements;
     std::vector<nlohmann::json> m_values;
+    // What the reader's preparation made of each value, on the thread that parsed it.
+    std::vector<std::any> m_prepared;
     std::unique_ptr<std::atomic<unsigned char>[]> m_states;
     std::size_t m_stateCapacity = 0;
     int m_users = 0;
@@ -78,6 +81,7 @@ struct Batch {
         }
         if (withValues) {
             m_values.resize(count);
+            m_prepared.resize(count);
         }
     }
 
@@ -366,6 +370,7 @@ private:
             if (toFree) {
                 lock.unlock();
                 toFree->m_values.clear();
+                toFree->m_prepared.clear();
                 lock.lock();
                 m_spare.push_back(std::move(toFree));
                 continue;
@@ -452,6 +457,34 @@ std::size_t batchesInFlight(std::size_t workers)
     return 2 * workers + 1;
 }
 
+// Cuts the file into batches and hands them to the pool, taking the oldest back through
+// takeOldest whenever enough are in flight and at the end until none are. False as soon as
+// takeOldest asks to stop, with batches perhaps still in flight (the pool's scope ends them).
+template <class TakeOldest>
+bool feedBatches(ArrayCutter& cutter, BatchWorkers& pool, std::size_t workers, bool withValues, TakeOldest takeOldest)
+{
+    for (;;) {
+        std::unique_ptr<Batch> batch = pool.spare();
+        if (!cutter.next(*batch)) {
+            pool.handBack(std::move(batch));
+            break;
+        }
+        batch->prepare(withValues);
+        pool.submit(std::move(batch));
+        while (pool.inFlight() >= batchesInFlight(workers)) {
+            if (!takeOldest()) {
+                return false;
+            }
+        }
+    }
+    while (pool.inFlight() > 0) {
+        if (!takeOldest()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t workerCount()
@@ -484,26 +517,9 @@ std::optional<std::size_t> check(const std::string& path, std::size_t workers)
             }) == accepted;
         }
         elements += batch->m_elements.size();
+        return allAccepted;
     };
-    for (;;) {
-        std::unique_ptr<Batch> batch = pool.spare();
-        if (!cutter.next(*batch)) {
-            pool.handBack(std::move(batch));
-            break;
-        }
-        batch->prepare(false);
-        pool.submit(std::move(batch));
-        while (pool.inFlight() >= batchesInFlight(workers)) {
-            collect();
-        }
-        if (!allAccepted) {
-            return std::nullopt;
-        }
-    }
-    while (pool.inFlight() > 0) {
-        collect();
-    }
-    if (!allAccepted || !cutter.wellShaped()) {
+    if (!feedBatches(cutter, pool, workers, false, collect) || !cutter.wellShaped()) {
         return std::nullopt;
     }
     return elements;
@@ -511,11 +527,16 @@ std::optional<std::size_t> check(const std::string& path, std::size_t workers)
 
 void forEach(const std::string& path, std::size_t workers, const std::function<void(const nlohmann::json&)>& visit)
 {
+    forEach(path, workers, nullptr, [&visit](const nlohmann::json& value, std::any&) { visit(value); });
+}
+
+void forEach(const std::string& path, std::size_t workers, const Prepare& prepare, const PreparedVisit& visit)
+{
     ArrayCutter cutter(path);
     if (!cutter.isOpen()) {
         throw std::runtime_error(path + " failed to open");
     }
-    BatchWorkers pool(workers, [](Batch& batch, std::size_t element) {
+    BatchWorkers pool(workers, [&prepare](Batch& batch, std::size_t element) {
         nlohmann::json value;
         try {
             value = nlohmann::json::parse(batch.begin(element), batch.end(element));
@@ -524,8 +545,10 @@ void forEach(const std::string& path, std::size_t workers, const std::function<v
             batch.claim(element, claimed, unclaimed);
             return;
         }
+        std::any prepared = prepare ? prepare(value) : std::any();
         if (batch.claim(element, claimed, writing)) {
             batch.m_values[element] = std::move(value);
+            batch.m_prepared[element] = std::move(prepared);
             batch.m_states[element].store(parsed, std::memory_order_release);
         }
     });
@@ -534,26 +557,16 @@ void forEach(const std::string& path, std::size_t workers, const std::function<v
         for (std::size_t element = 0; element < batch->m_elements.size(); ++element) {
             finishElement(*batch, element, [&] {
                 batch->m_values[element] = nlohmann::json::parse(batch->begin(element), batch->end(element));
+                if (prepare) {
+                    batch->m_prepared[element] = prepare(batch->m_values[element]);
+                }
                 return parsed;
             });
-            visit(batch->m_values[element]);
+            visit(batch->m_values[element], batch->m_prepared[element]);
         }
+        return true;
     };
-    for (;;) {
-        std::unique_ptr<Batch> batch = pool.spare();
-        if (!cutter.next(*batch)) {
-            pool.handBack(std::move(batch));
-            break;
-        }
-        batch->prepare(true);
-        pool.submit(std::move(batch));
-        while (pool.inFlight() >= batchesInFlight(workers)) {
-            visitOldest();
-        }
-    }
-    while (pool.inFlight() > 0) {
-        visitOldest();
-    }
+    feedBatches(cutter, pool, workers, true, visitOldest);
     if (!cutter.wellShaped()) {
         throw std::runtime_error(path + " changed while it was read");
     }

@@ -9,6 +9,7 @@
 // with its position in the whole file.
 #pragma once
 
+#include <any>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -31,5 +32,14 @@ std::optional<std::size_t> check(const std::string& path, std::size_t workers);
 // thread. An exception from visit ends the walk and goes on once the workers have stopped.
 // A file changed since check() may fail partway, after some elements were visited.
 void forEach(const std::string& path, std::size_t workers, const std::function<void(const nlohmann::json&)>& visit);
+
+// Makes something of an element on the thread that parsed it, before its visit: work that
+// needs nothing but the element, done on the workers while the caller visits earlier ones.
+// It must not throw.
+using Prepare = std::function<std::any(const nlohmann::json&)>;
+using PreparedVisit = std::function<void(const nlohmann::json&, std::any& prepared)>;
+
+// As forEach, each element visited with what prepare made of it.
+void forEach(const std::string& path, std::size_t workers, const Prepare& prepare, const PreparedVisit& visit);
 
 }  // namespace ParallelJsonArray

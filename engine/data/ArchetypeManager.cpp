@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -62,7 +63,9 @@ constexpr std::size_t planWindowNodes = 16384;
 constexpr std::size_t parallelPlanFrom = 32768;
 constexpr std::size_t nodesPerPlanPart = 512;
 // A build whose helpers keep it waiting longer than this for one window (their cores are busy
-// with other programs) plans its later windows alone.
+// with other programs) plans its later windows alone. The first window is not judged: its
+// wait also holds the helpers' start (new threads, and their first touches of fresh memory),
+// tens of milliseconds on a busy machine, which would end the helpers of every build.
 constexpr std::chrono::milliseconds longestPlanWait{5};
 // How many nodes ahead of the one being built its planned entries are fetched into the cache.
 constexpr std::size_t prefetchDistance = 6;
@@ -78,6 +81,46 @@ std::size_t planHelpers()
 {
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
     return std::min(cores, 8u) - 1;
+}
+
+// The names an archetype file's element will most likely be stored under: for entity data
+// "<name> - <key>" for each component, then its own name. Made on the worker that parsed the
+// element, only as a hint for warmBuckets: anything unusual gives what it can.
+std::vector<std::string> likelyNames(const nlohmann::json& element)
+{
+    std::vector<std::string> names;
+    if (!element.is_object()) {
+        return names;
+    }
+    const auto name = element.find("Name");
+    if (name == element.end() || !name->is_string()) {
+        return names;
+    }
+    const std::string& text = name->get_ref<const std::string&>();
+    const auto data = element.find("Data");
+    if (data != element.end() && data->is_object()) {
+        names.reserve(data->size() + 1);
+        for (auto component = data->begin(); component != data->end(); ++component) {
+            names.push_back(text + " - " + component.key());
+        }
+    }
+    names.push_back(text);
+    return names;
+}
+
+// In a map of millions of entries, every store of a new name first waits for the name's
+// bucket and then for the node before it, each a miss of the cache. Touched here for all the
+// names of an element at once, the misses overlap instead of coming one after the other.
+void warmBuckets(const std::unordered_map<std::string, ArchetypeEntry>& archetypes,
+                 const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        const std::size_t bucket = archetypes.bucket(name);
+        const auto first = archetypes.begin(bucket);
+        if (first != archetypes.end(bucket)) {
+            prefetch(&*first);
+        }
+    }
 }
 
 } // namespace
@@ -329,8 +372,20 @@ void ArchetypeManager::loadArchetypeFile(std::string path)
         m_archetypes.reserve(entriesBefore + file.size());
         std::size_t elementsRead = 0;
         // An array gives its elements, an object its values in key order, null nothing, and
-        // any other value is visited once as itself (and fails as an element).
-        file.forEach([&](const nlohmann::json& element) {
+        // any other value is visited once as itself (and fails as an element). Where the file
+        // is read on workers, they also list the names each element will be stored under.
+        const auto listNames = [](const nlohmann::json& element) -> std::any {
+            try {
+                return likelyNames(element);
+            } catch (const std::bad_alloc&) {
+                // Only a hint: the element is read all the same.
+                return {};
+            }
+        };
+        file.forEach(listNames, [&](const nlohmann::json& element, std::any& names) {
+            if (const auto* listed = std::any_cast<std::vector<std::string>>(&names)) {
+                warmBuckets(m_archetypes, *listed);
+            }
             readArchetype(element);
             if (++elementsRead == entriesSizingSample && file.size() > entriesSizingSample) {
                 const std::size_t made = std::max(m_archetypes.size(), entriesBefore) - entriesBefore;
@@ -536,8 +591,9 @@ void ArchetypeManager::instantiateSceneNodes(const std::shared_ptr<Scene>& scene
         // nodes over to keepSceneNodes's copy, at the same addresses.
         for (std::size_t index = 0; index < nodes->size(); ++index) {
             if (!plan.covers(index)) {
+                const bool firstWindow = index == 0;
                 plan.plan(*this, *nodes, index, helpers.get());
-                if (helpers && helpers->lastWait() > longestPlanWait) {
+                if (helpers && !firstWindow && helpers->lastWait() > longestPlanWait) {
                     helpers.reset();
                 }
             }

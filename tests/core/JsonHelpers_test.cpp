@@ -1,5 +1,6 @@
 #include "engine/core/JsonHelpers.h"
 
+#include <any>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Logger.h"
+#include "engine/core/ParallelJsonArray.h"
 #include "tests/support/TempDirectory.h"
 
 using nlohmann::json;
@@ -521,4 +523,49 @@ TEST_F(LoadJsonFileTest, ElementByElementReadingStopsAtTheFirstFailingVisit) {
     }),
                  std::runtime_error);
     EXPECT_EQ(visited, 100000);
+}
+
+// Where a file is read on worker threads, a reader's preparation of each element runs on the
+// thread that parsed it: every element is then visited once, in order, with what the
+// preparation made of that very element, also those the calling thread parsed itself because
+// no worker had reached them. Elsewhere the visits get nothing prepared. Values and errors
+// are those of the plain walk either way.
+TEST_F(LoadJsonFileTest, PreparedElementsComeWithWhatTheirPreparationMade) {
+    std::mt19937 random(4321);
+    std::string many = "[";
+    for (int index = 0; index < 12000; ++index) {
+        many += randomJson(random, 3) + ", ";
+    }
+    std::vector<std::string> texts = {many + "0]", many + "0] 1", many + "[0]", "[]", "{\"a\": [1]}", "7"};
+    for (int index = 0; index < 60; ++index) {
+        const std::string text = "[" + randomJson(random, 4) + ", " + randomJson(random, 4) + "]";
+        texts.push_back(text);
+        texts.push_back(spoilt(random, text));
+    }
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        SCOPED_TRACE(texts[index].substr(0, 200));
+        const std::string path = m_directory.write("case.json", texts[index]).string();
+        for (const std::size_t smallestReadInParallel : {jsonFileReadInParallelFrom, std::size_t{0}}) {
+            std::size_t prepared = 0;
+            const std::string outcome = outcomeOf([&](std::string& outcome) {
+                const JsonFileElements file(path, jsonFileReadWholeLimit, smallestReadInParallel);
+                outcome = std::to_string(file.size()) + " values\n";
+                file.forEach([](const json& element) -> std::any { return element.dump(); },
+                             [&](const json& element, std::any& made) {
+                                 if (made.has_value()) {
+                                     const auto* text = std::any_cast<std::string>(&made);
+                                     outcome += text != nullptr && *text == element.dump() ? "" : "prepared another: ";
+                                     ++prepared;
+                                 }
+                                 outcome += typedText(element) + "\n";
+                             });
+            });
+            EXPECT_EQ(outcome, readByElements(path, jsonFileReadWholeLimit, smallestReadInParallel));
+            if (smallestReadInParallel != 0) {
+                EXPECT_EQ(prepared, 0u);
+            } else if (index == 0 && ParallelJsonArray::workerCount() > 0) {
+                EXPECT_EQ(prepared, 12001u) << "every element of a file read on workers is prepared";
+            }
+        }
+    }
 }

@@ -1,10 +1,14 @@
 #include "tests/data/DataModelFixture.h"
 
+#include "engine/core/JsonHelpers.h"
 #include "engine/data/ColorComponent.h"
+#include "engine/data/EntityRecord.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <any>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <sstream>
@@ -378,5 +382,96 @@ TEST(SceneBuildTest, APlannedBuildMakesWhatBuildingNodeByNodeMakes)
             EXPECT_EQ(planned.describe(*plannedScene), byNodes.describe(*scene));
         }
         EXPECT_EQ(planned.alive(), byNodes.alive());
+    }
+}
+
+namespace {
+
+// The archetype map in its own order: each name, its record type and what its value holds.
+std::string describeArchetypes(const ArchetypeManager& manager)
+{
+    std::ostringstream text;
+    for (const auto& [name, entry] : manager.m_archetypes) {
+        text << name << " [" << entry.m_type << "] ";
+        const std::any& value = entry.m_value;
+        if (const auto* entity = std::any_cast<ReadEntityObj>(&value)) {
+            for (const std::string& component : entity->m_components) {
+                text << component << "; ";
+            }
+        } else if (const auto* transform = std::any_cast<Transform>(&value)) {
+            text << transform->m_pos.x << "," << transform->m_pos.y << " turned " << transform->m_rotation;
+        } else if (const auto* named = std::any_cast<NameComponent>(&value)) {
+            text << named->name;
+        } else if (const auto* color = std::any_cast<ColorComponent>(&value)) {
+            text << color->r;
+        } else if (const auto* number = std::any_cast<float>(&value)) {
+            text << *number;
+        } else {
+            text << value.type().name();
+        }
+        text << "\n";
+    }
+    return text.str();
+}
+
+// What loading the file leaves: the error, the log lines and the archetype map.
+std::string loadOutcome(const std::string& path)
+{
+    World world;
+    DataTest::LogCapture log;
+    std::string error;
+    try {
+        world.m_archetypes->loadArchetypeFile(path);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    return "error: " + error + "\n" + log.text() + describeArchetypes(*world.m_archetypes);
+}
+
+} // namespace
+
+// An archetype file large enough to be read on worker threads, whose workers also list the
+// names each element is stored under, leaves what the same elements read as a small file
+// leave: the same archetypes in the same order of the map, the same warnings, and the same
+// error with what was stored before it. The elements repeat names, name a component no
+// record type reads, share a colour archetype and, in the failing files, spoil a transform.
+TEST(ArchetypeFileTest, AFileReadOnWorkersStoresWhatASmallFileStores)
+{
+    std::mt19937 random(20261216);
+    TestSupport::TempDirectory folder;
+    for (int round = 0; round < 6; ++round) {
+        const bool failing = round % 3 == 2;
+        SCOPED_TRACE("round " + std::to_string(round) + (failing ? ", failing" : ""));
+        json elements = json::parse(randomArchetypes(random, 300 + round * 40));
+        for (json& element : elements) {
+            if (random() % 8 == 0) {
+                element["Name"] = "E" + std::to_string(random() % 20);
+            }
+            if (random() % 16 == 0 && element["Data"].is_object()) {
+                element["Data"]["Sparkle"] = {{"Bright", true}};
+            }
+        }
+        if (failing) {
+            elements[elements.size() * 2 / 3]["Data"]["Transform"] = {
+                {"Position", {1, 2}}, {"Scale", {1, 1}}, {"Rotation", "upright"}};
+        }
+        std::string small = "[";
+        std::string large = "[";
+        // White space between the elements takes the file past the size read on workers and
+        // spreads the elements over many batches.
+        const std::string padding((jsonFileReadInParallelFrom / elements.size()) + 1, ' ');
+        for (std::size_t index = 0; index < elements.size(); ++index) {
+            const std::string separator = index + 1 < elements.size() ? "," : "";
+            small += elements[index].dump() + separator;
+            large += padding + elements[index].dump() + separator;
+        }
+        // One path for both, which the error names.
+        const std::string path = folder.write("archetypes.json", small + "]").string();
+        const std::string expected = loadOutcome(path);
+        folder.write("archetypes.json", large + "]");
+        ASSERT_GE(std::filesystem::file_size(path), jsonFileReadInParallelFrom);
+        EXPECT_EQ(loadOutcome(path), expected);
+        EXPECT_EQ(failing, expected.rfind("error: \n", 0) != 0);
+        EXPECT_NE(expected.find("Could not find component 'Sparkle'"), std::string::npos);
     }
 }
