@@ -84,7 +84,7 @@ std::size_t planHelpers()
 }
 
 // The names an archetype file's element will most likely be stored under: for entity data
-// "<name> - <key>" for each component, then its own name. Made on the worker that parsed the
+// each component's archetype name, then its own name. Made on the worker that parsed the
 // element, only as a hint for warmBuckets: anything unusual gives what it can.
 std::vector<std::string> likelyNames(const nlohmann::json& element)
 {
@@ -101,7 +101,7 @@ std::vector<std::string> likelyNames(const nlohmann::json& element)
     if (data != element.end() && data->is_object()) {
         names.reserve(data->size() + 1);
         for (auto component = data->begin(); component != data->end(); ++component) {
-            names.push_back(text + " - " + component.key());
+            names.push_back(componentArchetypeName(text, component.key()));
         }
     }
     names.push_back(text);

@@ -71,7 +71,7 @@ ReadEntityObj readEntity(const nlohmann::json& data, ArchetypeManager& manager, 
             result.m_components.push_back(std::move(archetype));
             continue;
         }
-        std::string archetype = name + " - " + key;
+        std::string archetype = componentArchetypeName(name, key);
         manager.addArchetype(value, archetype, typeName);
         result.m_components.push_back(std::move(archetype));
     }

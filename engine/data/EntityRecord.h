@@ -31,6 +31,12 @@ struct ReadEntityObj {
     std::vector<std::string> m_components;
 };
 
+// The archetype name a component given in place in entity `entity`'s data is stored under.
+inline std::string componentArchetypeName(const std::string& entity, const std::string& key)
+{
+    return entity + " - " + key;
+}
+
 ReadEntityObj readEntity(const nlohmann::json& data, ArchetypeManager& manager, const std::string& name,
                          std::shared_ptr<Core::EntityManager>& entityManager);
 // Writes each component as {"ArchetypeName": name} plus the "Data" its record type writes.
