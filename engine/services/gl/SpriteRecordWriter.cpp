@@ -1,5 +1,7 @@
 #include "engine/services/gl/SpriteRecordWriter.h"
 
+#include <array>
+
 namespace GL {
 
 namespace {
@@ -115,6 +117,12 @@ void SpriteRecordWriter::writeWith(const Colors& colorFinder, const Core::Entity
     }
 }
 
+template <unsigned Base, class Colors, std::size_t... Masks>
+constexpr auto SpriteRecordWriter::loopsOf(std::index_sequence<Masks...>) {
+    using Loop = void (SpriteRecordWriter::*)(const Colors&, const Core::EntityId*, std::size_t, InstanceData*) const;
+    return std::array<Loop, sizeof...(Masks)>{{&SpriteRecordWriter::writeWith<Base | unsigned{Masks}, Colors>...}};
+}
+
 void SpriteRecordWriter::write(const Core::EntityId* ids, std::size_t count, InstanceData* out) const {
     if (count == 0) return;
     using Finder = SparseTableFinder<ColorComponent>;
@@ -127,29 +135,13 @@ void SpriteRecordWriter::write(const Core::EntityId* ids, std::size_t count, Ins
     // Colours added or removed since the writer was made leave the index behind.
     if ((reads & ReadsColors) != 0 && m_colorIndex != nullptr && m_colorIndex->current(*m_sparseColorTable)) {
         using Indexed = SparseTableIndex<ColorComponent>::View;
-        using Loop = void (SpriteRecordWriter::*)(const Indexed&, const Core::EntityId*, std::size_t, InstanceData*) const;
-        static constexpr Loop loops[] = {
-            &SpriteRecordWriter::writeWith<8, Indexed>,  &SpriteRecordWriter::writeWith<9, Indexed>,
-            &SpriteRecordWriter::writeWith<10, Indexed>, &SpriteRecordWriter::writeWith<11, Indexed>,
-            &SpriteRecordWriter::writeWith<12, Indexed>, &SpriteRecordWriter::writeWith<13, Indexed>,
-            &SpriteRecordWriter::writeWith<14, Indexed>, &SpriteRecordWriter::writeWith<15, Indexed>,
-        };
+        static constexpr auto loops = loopsOf<ReadsColors, Indexed>(std::make_index_sequence<ReadsColors>{});
         (this->*loops[reads & ~ReadsColors])(m_colorIndex->view(), ids, count, out);
         return;
     }
     // Colours added since the writer was made may have spread the map over new buckets.
     const Finder sparseColors = m_sparseColors.current() ? m_sparseColors : Finder(*m_sparseColorTable);
-    using Loop = void (SpriteRecordWriter::*)(const Finder&, const Core::EntityId*, std::size_t, InstanceData*) const;
-    static constexpr Loop loops[] = {
-        &SpriteRecordWriter::writeWith<0, Finder>,  &SpriteRecordWriter::writeWith<1, Finder>,
-        &SpriteRecordWriter::writeWith<2, Finder>,  &SpriteRecordWriter::writeWith<3, Finder>,
-        &SpriteRecordWriter::writeWith<4, Finder>,  &SpriteRecordWriter::writeWith<5, Finder>,
-        &SpriteRecordWriter::writeWith<6, Finder>,  &SpriteRecordWriter::writeWith<7, Finder>,
-        &SpriteRecordWriter::writeWith<8, Finder>,  &SpriteRecordWriter::writeWith<9, Finder>,
-        &SpriteRecordWriter::writeWith<10, Finder>, &SpriteRecordWriter::writeWith<11, Finder>,
-        &SpriteRecordWriter::writeWith<12, Finder>, &SpriteRecordWriter::writeWith<13, Finder>,
-        &SpriteRecordWriter::writeWith<14, Finder>, &SpriteRecordWriter::writeWith<15, Finder>,
-    };
+    static constexpr auto loops = loopsOf<0, Finder>(std::make_index_sequence<2 * ReadsColors>{});
     (this->*loops[reads])(sparseColors, ids, count, out);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "engine/core/ComponentContainer.h"
 #include "engine/core/EntityManager.h"
@@ -40,6 +41,10 @@ private:
     // `Colors` finds the sparse colours: the finder, or the index's view.
     template <unsigned Reads, class Colors>
     void writeWith(const Colors& colorFinder, const Core::EntityId* ids, std::size_t count, InstanceData* out) const;
+    // The loops writeWith<Base | mask, Colors> for mask 0, 1, ... in order: a table that
+    // `write` indexes by the mask of what the frame holds.
+    template <unsigned Base, class Colors, std::size_t... Masks>
+    static constexpr auto loopsOf(std::index_sequence<Masks...>);
 
     const TransformSystem::Reader* m_transforms;
     Core::ComponentLookup<ParentComponent> m_parents;
