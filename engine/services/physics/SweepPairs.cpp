@@ -37,6 +37,11 @@ float sweepExtentOf(const BodyGrid::Box& box)
 void sortListAscending(std::uint32_t* first, std::uint32_t* last)
 {
     constexpr std::ptrdiff_t shortList = 16;
+    // An empty list may be two null pointers (no list of the build has an item yet), and
+    // nothing may be added to a null pointer.
+    if (last - first < 2) {
+        return;
+    }
     if (last - first > shortList) {
         std::sort(first, last);
         return;

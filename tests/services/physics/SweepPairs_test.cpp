@@ -141,12 +141,17 @@ TEST(SweepPairsTest, FewOrFarApartBoxes)
         {"touching edges only",
          {Box{{0, 0}, {1, 1}}, Box{{1, 0}, {2, 1}}, Box{{2, 1}, {3, 2}}, Box{{3.5f, 1}, {4, 2}}}},
     };
-    SweepPairs pairs;
+    // Each world is built into a new object too: one that never listed a pair holds no
+    // storage at all, as at the first step of a level whose bodies stand apart.
+    SweepPairs reused;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.label);
-        pairs.build(test.boxes);
-        expectListsAsByHand(pairs, test.boxes);
-        expectQueryAsByHand(pairs, test.boxes, boxAt({0.5f, 0.5f}, {0.6f, 0.6f}));
+        SweepPairs fresh;
+        for (SweepPairs* pairs : {&fresh, &reused}) {
+            pairs->build(test.boxes);
+            expectListsAsByHand(*pairs, test.boxes);
+            expectQueryAsByHand(*pairs, test.boxes, boxAt({0.5f, 0.5f}, {0.6f, 0.6f}));
+        }
     }
 }
 
