@@ -243,6 +243,20 @@ struct ArchetypeManager::LookupPlan {
         return lookup.m_entry;
     }
 
+    // An entry spans two cache lines, its key and then its value. A name with no
+    // archetype has no entry: nothing to fetch, and no address to count from.
+    static void prefetchEntry(const Entry* entry)
+    {
+        if (entry == nullptr) {
+            return;
+        }
+        prefetch(entry);
+        constexpr std::size_t secondLine = 64;
+        if constexpr (sizeof(Entry) > secondLine) {
+            prefetch(reinterpret_cast<const char*>(entry) + secondLine);
+        }
+    }
+
     void prefetchNode(std::size_t node) const
     {
         if (!covers(node)) {
@@ -252,8 +266,7 @@ struct ArchetypeManager::LookupPlan {
         for (const Lookup* lookup = lookupsOf(node, end); lookup != end; ++lookup) {
             prefetch(lookup->m_name);
             prefetch(lookup->m_nameText);
-            prefetch(lookup->m_entry);
-            prefetch(reinterpret_cast<const char*>(lookup->m_entry) + 64);
+            prefetchEntry(lookup->m_entry);
             prefetch(lookup->m_keyText);
             prefetch(lookup->m_value);
         }

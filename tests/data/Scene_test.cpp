@@ -209,6 +209,39 @@ TEST_F(SceneTest, AnInvalidCountNamesItsNodeInAShortMessage)
     }
 }
 
+// A build looks its next nodes' archetypes up ahead of the one it makes; a name that has
+// no archetype must fail the load with the plain look-up error wherever the node stands,
+// and leave nothing of the scene behind.
+TEST_F(SceneTest, ANodeNamingAMissingArchetypeFailsTheLoadWhereverItStands)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> archetypes;
+    };
+    const Case cases[] = {
+        {"every node names it", std::vector<std::string>(7, "x")},
+        {"the last of many", {"Table", "Table", "Table", "Table", "Table", "Table", "Table", "x"}},
+        {"the first of many", {"x", "Table", "Table", "Table", "Table", "Table", "Table", "Table"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        nlohmann::json nodes = nlohmann::json::array();
+        for (std::size_t index = 0; index < test.archetypes.size(); ++index) {
+            nodes.push_back({{"Name", "Node" + std::to_string(index)}, {"Archetype", test.archetypes[index]}});
+        }
+        TestSupport::TempDirectory folder;
+        const std::string path = folder.write("missing.json", nodes.dump()).string();
+        try {
+            m_archetypes->loadScene(m_archetypes, path, "missing.json", false);
+            ADD_FAILURE() << "the scene loaded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Couldn't find archetype named x");
+        }
+        EXPECT_EQ(aliveCount(), 0u);
+        EXPECT_FALSE(m_archetypes->isSceneLoaded("missing.json"));
+    }
+}
+
 TEST_F(SceneTest, AStopRequestInterruptsALongLoadAndLeavesNothing)
 {
     TestSupport::TempDirectory folder;
