@@ -255,7 +255,9 @@ public:
     // frame list) as "maybe uninitialized" when these move it; a false positive of that
     // compiler, silenced here where it arises rather than in every file that stores one.
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     void set(EntityId id, T&& value) override
     {
         if (id >= m_components.size()) {

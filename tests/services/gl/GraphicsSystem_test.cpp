@@ -245,7 +245,9 @@ void expectUploadedRecordsMatchTheReference(GlTest::Scene& scene, const std::vec
 
     std::uint64_t next = 0;
     std::vector<GL::InstanceData> expected;
-    for (const auto& [layer, materialId] : graphics.m_drawOrder) {
+    for (const auto& layerAndMaterial : graphics.m_drawOrder) {
+        // A named copy: a lambda cannot capture a structured binding in C++17.
+        const auto materialId = layerAndMaterial.second;
         GL::Material& material = materials.get(materialId);
         for (const GL::DrawEntry& entry : material.m_drawList) {
             EXPECT_EQ(entry.m_firstInstance, next) << "draws follow each other in draw order";

@@ -69,7 +69,8 @@ TEST_F(ResourceCacheTest, CopiesAssignmentsAndMovesKeepTheCountRight) {
     const ResourceId c = a.id();
     const ResourceId d = b.id();
 
-    a = a;  // self-assignment keeps the count
+    const CountedHandle& alsoA = a;
+    a = alsoA;  // self-assignment keeps the count
     EXPECT_EQ(CountedCache::instance().count(c), 1);
 
     a = b;  // "c" loses its only reference, "d" gains one
