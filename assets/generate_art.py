@@ -638,8 +638,8 @@ COUNTER_TOP, FLOOR_TOP = 88, 176
 def counter(top, face, line, foot, trim=""):
     """The counter along the back wall: its top, its panelled front and its foot, whose lower
     edge (the rectangle with id "counterFoot") is where the floor begins; then the multiplier's
-    plate at its right end and the shadow it casts on the floor. The floor ends at the front
-    wall, the rectangle with id "frontWall"."""
+    plate ("multiplierPlate") at its right end and the shadow it casts on the floor. The floor
+    ends at the front wall, the rectangle with id "frontWall"."""
     panels = "".join(f'<path d="M{x} 102 V168" stroke="{line}" stroke-width="2"/>' for x in range(26, 934, 76))
     return f'''<rect x="0" y="{FLOOR_TOP}" width="960" height="16" fill="url(#counterShade)"/>
 <rect x="0" y="{COUNTER_TOP}" width="960" height="14" fill="{top}"/>
@@ -648,7 +648,7 @@ def counter(top, face, line, foot, trim=""):
 {panels}
 {trim}
 <rect id="counterFoot" x="0" y="{FLOOR_TOP - 6}" width="960" height="6" fill="{foot}"/>
-<rect x="856" y="100" width="76" height="46" rx="8" fill="#fbf3dd" stroke="{line}" stroke-width="3"/>'''
+<rect id="multiplierPlate" x="856" y="100" width="76" height="46" rx="8" fill="#fbf3dd" stroke="{line}" stroke-width="3"/>'''
 
 
 COUNTER_SHADE_DEF = '''
@@ -660,9 +660,10 @@ COUNTER_SHADE_DEF = '''
 
 
 def timer_sign():
-    """The dark sign in the middle of the front wall that the level timer is written on."""
+    """The dark sign ("timerSign") in the middle of the front wall that the level timer is
+    written on."""
     return '''<rect x="376" y="486" width="208" height="50" rx="10" fill="#000000" fill-opacity="0.25"/>
-<rect x="372" y="482" width="208" height="50" rx="10" fill="#3a2414" stroke="#c9a45c" stroke-width="3"/>'''
+<rect id="timerSign" x="372" y="482" width="208" height="50" rx="10" fill="#3a2414" stroke="#c9a45c" stroke-width="3"/>'''
 
 
 def torch_glow():
@@ -1381,9 +1382,10 @@ Conventions:
 - Backgrounds fill the 960 x 540 screen at 180 pixels to a world unit, world (0, 0) at the
   centre: back wall in the top 88 pixels, a counter along it down to pixel 176 (its foot has
   the id "counterFoot"; the floor begins below it), a low front wall or rail in the bottom 60
-  (id "frontWall") with a dark sign for the level timer in its middle, side walls 26 pixels
-  wide; a light plate at the counter's right end for the multiplier. The level data keeps the
-  chef on the floor between them (tests/game/LevelData_test.cpp reads the two ids). Each has a
+  (id "frontWall") with a dark sign for the level timer in its middle (id "timerSign"), side
+  walls 26 pixels wide; a light plate at the counter's right end for the multiplier (id
+  "multiplierPlate"). The level data keeps the chef on the floor between the first two, and
+  the guests' orders off the signs (tests/game/LevelData_test.cpp reads the ids). Each has a
   flame at pixel (37, 216), world (-2.46, 0.3), where "TorchSmoke" rises.
 - Texts drawn into images use Comfortaa Bold (fonts-comfortaa, installed by
   scripts/install-deps), the font the game itself uses.

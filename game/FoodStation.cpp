@@ -32,6 +32,18 @@ GL::MaterialHandle stationMaterial(const std::string& name, ArchetypeManager& ar
     return GL::MaterialHandle::acquire(GL::makeMaterialKey(material, archetypes));
 }
 
+// The icon archetype is the one the chef carries and the customers order with, so it is
+// drawn over the room; the station's copy is part of the room and goes on the station's
+// own layer, or the dishes the chef carries past it would be drawn under it. An icon
+// that draws nothing is left as it is.
+void drawIconWithStation(Core::EntityManager& entities, Core::EntityId icon, const GL::MaterialHandle& station) {
+    const std::optional<GL::GraphicsComponent*> drawn = entities.table<GL::GraphicsComponent>().get(icon);
+    if (!drawn || (*drawn)->m_material.empty()) return;
+    GL::MaterialKey key = (*drawn)->m_material.getKey();
+    key.m_layer = station.getKey().m_layer;
+    (*drawn)->m_material = GL::MaterialHandle::acquire(key);
+}
+
 [[maybe_unused]] const bool foodStationTypesRegistered = [] {
     registerTypeMetaData<FoodStationRead>(
         "FoodStationRead", {memberMetaData<FoodType>("m_food", offsetof(FoodStationRead, m_food)),
@@ -80,6 +92,7 @@ std::shared_ptr<Core::EntityHandle> makeFoodStation(const FoodStationRead& read,
     requireComponent<Transform>(entities, stationId, "Transform", what) = read.m_transform;
     GL::MaterialHandle material = stationMaterial(read.m_material, archetypes);
     requireComponent<GL::GraphicsComponent>(entities, stationId, "Graphics", what).m_material = material;
+    drawIconWithStation(entities, *iconEntity->m_id, material);
     requireComponent<FoodStationComponent>(entities, stationId, "FoodStationComponent", what).food = read.m_food;
     return station;
 }

@@ -53,8 +53,9 @@ using FoodStationContext = std::pair<std::shared_ptr<Core::EntityManager>, std::
 FoodStationComponent readFoodStationComponent(const nlohmann::json& data);
 FoodStationRead readFoodStation(const nlohmann::json& data, ArchetypeManager& archetypes);
 
-// Builds the station entity from "FoodStationArchetype" with the food's icon as its child,
-// its transform, its material and its food; returns the owning handle. Errors:
+// Builds the station entity from "FoodStationArchetype" with the food's icon as its child
+// (drawn on the layer of the station's material), its transform, its material and its
+// food; returns the owning handle. Errors:
 // std::runtime_error "Not a food!" for Empty; the archetype manager's errors for missing
 // archetypes; a runtime_error naming the entity when the station archetype lacks a
 // Transform, Graphics or FoodStationComponent, or naming the material archetype when it is

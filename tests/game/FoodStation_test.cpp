@@ -22,7 +22,8 @@ protected:
                 "Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0},
                 "Graphics": {"MaterialArchetype": "PlainMaterial", "MeshDataName": "baseScene.json=BasicMeshPackage=BasicMesh"},
                 "FoodStationComponent": {"FoodType": "Empty"}}},
-            {"Type": "Entity", "Name": "FishArchetype", "Data": {"Transform": {"Position": [0, 0.5], "Scale": [1, 1], "Rotation": 0}, "FoodFlagComponent": null}},
+            {"Type": "Entity", "Name": "FishArchetype", "Data": {"Transform": {"Position": [0, 0.5], "Scale": [1, 1], "Rotation": 0}, "FoodFlagComponent": null,
+                "Graphics": {"MaterialArchetype": "PlainMaterial", "MeshDataName": "baseScene.json=BasicMeshPackage=BasicMesh"}}},
             {"Type": "Entity", "Name": "DrinkArchetype", "Data": {"FoodFlagComponent": null}},
             {"Type": "Entity", "Name": "MeatArchetype", "Data": {"FoodFlagComponent": null}}
         ])");
@@ -56,6 +57,10 @@ TEST_F(FoodStations, AStationCarriesItsFoodTransformMaterialAndIconUntilItsHandl
     const Core::EntityId icon = *children.m_entities[0]->m_id;
     EXPECT_NE(component<FoodFlagComponent>(icon), nullptr);
     EXPECT_EQ(component<ParentComponent>(icon)->m_entity, id);
+    // Its own picture, on the station's layer: part of the room, under what the chef carries.
+    const GL::MaterialKey& iconMaterial = component<GL::GraphicsComponent>(icon)->m_material.getKey();
+    EXPECT_EQ(iconMaterial.m_layer, 2);
+    EXPECT_FALSE(iconMaterial.m_texture.has_value());
     EXPECT_EQ(aliveCount(), 2u);
 
     fish.reset();

@@ -1,7 +1,7 @@
 // The game's own data, loaded the way the program loads it: every archetype file and level
 // scene builds without a window through the real record types, each level holds what its
-// rules need, its wave file fits its room, and every archetype, sound, effect and picture
-// the data names exists.
+// rules need, its wave file fits its room, its room lets the player see and reach what the
+// rules ask for, and every archetype, sound, effect and picture the data names exists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
@@ -43,6 +44,7 @@
 #include "engine/services/time/TimingSystem.h"
 #include "game/AttackComponent.h"
 #include "game/CustomerComponent.h"
+#include "game/CustomerSystem.h"
 #include "game/FoodStation.h"
 #include "game/FoodType.h"
 #include "game/GameRules.h"
@@ -53,6 +55,7 @@
 #include "game/ScoreComponent.h"
 #include "game/ScoreSystem.h"
 #include "game/SeatComponent.h"
+#include "game/SeatPath.h"
 #include "game/ThermometerDisplayUiSystem.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/ShippedLevelFixture.h"
@@ -285,23 +288,46 @@ TEST_F(LevelData, CustomersWalkInTalkReviewAndAttackByRace) {
     }
 }
 
-// The lowest and highest y of a mesh of the program's mesh package.
-std::pair<float, float> meshSpan(const std::string& mesh) {
+// A rectangle of the world, edges along the axes.
+struct Box {
+    glm::vec2 low;
+    glm::vec2 high;
+
+    bool overlaps(const Box& other) const {
+        return low.x < other.high.x && other.low.x < high.x && low.y < other.high.y && other.low.y < high.y;
+    }
+    bool within(const Box& other) const {
+        return low.x >= other.low.x && high.x <= other.high.x && low.y >= other.low.y && high.y <= other.high.y;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << "(" << box.low.x << ", " << box.low.y << ")..(" << box.high.x << ", " << box.high.y << ")";
+}
+
+// The box around a mesh of the program's mesh package, in the mesh's own units.
+Box meshBox(const std::string& mesh) {
     for (const json& record : sourceJson("Data/basicArchetypes.json")) {
         if (record.at("Name") != "BasicMeshPackage") continue;
         for (const json& entry : record.at("Data")) {
             if (entry.at("Name") != mesh) continue;
-            float low = 1e9f;
-            float high = -1e9f;
+            Box box{glm::vec2(1e9f), glm::vec2(-1e9f)};
             for (const json& vertex : entry.at("Vertices")) {
-                low = std::min(low, vertex.at("Position").at(1).get<float>());
-                high = std::max(high, vertex.at("Position").at(1).get<float>());
+                const glm::vec2 at(vertex.at("Position").at(0).get<float>(), vertex.at("Position").at(1).get<float>());
+                box.low = glm::min(box.low, at);
+                box.high = glm::max(box.high, at);
             }
-            return {low, high};
+            return box;
         }
     }
     ADD_FAILURE() << "no mesh " << mesh;
-    return {0.0f, 0.0f};
+    return Box{};
+}
+
+// The lowest and highest y of a mesh of the program's mesh package.
+std::pair<float, float> meshSpan(const std::string& mesh) {
+    const Box box = meshBox(mesh);
+    return {box.low.y, box.high.y};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -347,6 +373,17 @@ std::vector<Wave> readWaves(const json& file) {
     }
     return waves;
 }
+
+// The archetype a wave file's "Race" comes as ("" for none).
+std::string raceArchetype(const std::string& race) {
+    static const std::map<std::string, std::string> archetypeOf = {
+        {"PEASANT", "PeasantArchetype"}, {"ORC", "OrcArchetype"}, {"WIZARD", "WizardArchetype"}, {"ROGUE", "RogueArchetype"}};
+    const auto found = archetypeOf.find(race);
+    return found == archetypeOf.end() ? "" : found->second;
+}
+
+// A walker counts a point of its path as reached within this distance, and stops there.
+constexpr float arrivalDistance = 0.05f;
 
 struct Level {
     const char* scene;
@@ -439,8 +476,6 @@ TEST_P(Levels, TheWavesFitTheRoomAndBringOnlyTheLevelsRaces) {
     // Wave 1 coming before "3", "2", "1" are shown would start the count again.
     EXPECT_GE(waves.front().duration, 4.0);
 
-    const std::map<std::string, std::string> archetypeOf = {
-        {"PEASANT", "PeasantArchetype"}, {"ORC", "OrcArchetype"}, {"WIZARD", "WizardArchetype"}, {"ROGUE", "RogueArchetype"}};
     const std::set<std::string> foods = {"Fish", "Drink", "Meat"};
     std::set<std::string> races;
     for (std::size_t index = 0; index < waves.size(); ++index) {
@@ -449,8 +484,8 @@ TEST_P(Levels, TheWavesFitTheRoomAndBringOnlyTheLevelsRaces) {
         EXPECT_GE(wave.customers.size(), 1u) << "wave " << index;
         EXPECT_LE(wave.customers.size(), seats) << "wave " << index;
         for (const Customer& customer : wave.customers) {
-            ASSERT_EQ(archetypeOf.count(customer.race), 1u) << customer.race;
-            EXPECT_TRUE(archetypes->hasArchetype(archetypeOf.at(customer.race)));
+            ASSERT_FALSE(raceArchetype(customer.race).empty()) << customer.race;
+            EXPECT_TRUE(archetypes->hasArchetype(raceArchetype(customer.race)));
             races.insert(customer.race);
             ASSERT_FALSE(customer.orders.empty()) << "wave " << index;
             for (const Order& order : customer.orders) {
@@ -462,26 +497,54 @@ TEST_P(Levels, TheWavesFitTheRoomAndBringOnlyTheLevelsRaces) {
     EXPECT_EQ(races, GetParam().races);
 }
 
-// The chef takes a dish from every station it touches when "Ok" is pressed, and drops what
-// it carries in the bin it touches: standing where two of them reach, one press would give
-// two dishes, or a dish straight into the bin.
-TEST_P(Levels, NoSpotOfTheRoomReachesTwoStationsOrAStationAndTheBin) {
+// The chef takes a dish from every station it touches when "Ok" is pressed, drops what it
+// carries in the bin it touches and hands it to the seated guest it touches, all on the same
+// press: standing where two of them reach, one press would give two dishes, throw a dish
+// away as it takes or serves one, or offer the guest what it had just taken. Two guests may
+// share a spot: a delivery holds the next one back.
+TEST_P(Levels, NoSpotOfTheRoomReachesTwoOfItsStationsBinAndSeats) {
     loadLevel();
     const std::vector<Core::EntityId> players = entitiesWith<PlayerComponent>();
     ASSERT_EQ(players.size(), 1u);
     ASSERT_NE(component<ColliderCircle>(players.front()), nullptr);
     const float chefRadius = component<ColliderCircle>(players.front())->radius;
-    std::vector<Core::EntityId> reachable = entitiesWith<FoodStationComponent>();
-    for (Core::EntityId bin : entitiesWith<TrashComponent>()) reachable.push_back(bin);
+
+    struct Reachable {
+        std::string name;
+        glm::vec2 at;
+        float radius;
+        bool seat;
+    };
+    std::vector<Reachable> reachable;
+    std::vector<Core::EntityId> fixed = entitiesWith<FoodStationComponent>();
+    for (Core::EntityId bin : entitiesWith<TrashComponent>()) fixed.push_back(bin);
+    for (Core::EntityId thing : fixed) {
+        ASSERT_TRUE(component<ColliderCircle>(thing) && component<Transform>(thing)) << nameOf(thing);
+        const glm::vec2 at = component<Transform>(thing)->m_pos;
+        reachable.push_back({nameOf(thing) + " at " + std::to_string(at.x) + ", " + std::to_string(at.y), at,
+                             component<ColliderCircle>(thing)->radius, false});
+    }
+    // A guest sits where the seat is, give or take the 0.05 within which a walker counts a
+    // point as reached; the widest of the level's guests.
+    float guestRadius = 0.0f;
+    for (const std::string& race : GetParam().races) {
+        const HandlePointer guest = make(raceArchetype(race));
+        ASSERT_NE(component<ColliderCircle>(*guest->m_id), nullptr) << race;
+        guestRadius = std::max(guestRadius, component<ColliderCircle>(*guest->m_id)->radius);
+    }
+    for (Core::EntityId seat : entitiesWith<SeatComponent>()) {
+        ASSERT_NE(component<Transform>(seat), nullptr);
+        const glm::vec2 at = component<Transform>(seat)->m_pos;
+        reachable.push_back({"the seat at " + std::to_string(at.x) + ", " + std::to_string(at.y), at,
+                             guestRadius + arrivalDistance, true});
+    }
+
     for (std::size_t first = 0; first < reachable.size(); ++first) {
         for (std::size_t second = first + 1; second < reachable.size(); ++second) {
-            const Core::EntityId a = reachable[first];
-            const Core::EntityId b = reachable[second];
-            ASSERT_TRUE(component<ColliderCircle>(a) && component<ColliderCircle>(b) && component<Transform>(a) &&
-                        component<Transform>(b));
-            const float reach = component<ColliderCircle>(a)->radius + component<ColliderCircle>(b)->radius + 2.0f * chefRadius;
-            EXPECT_GT(glm::distance(component<Transform>(a)->m_pos, component<Transform>(b)->m_pos), reach)
-                << nameOf(a) << " and " << nameOf(b);
+            const Reachable& a = reachable[first];
+            const Reachable& b = reachable[second];
+            if (a.seat && b.seat) continue;
+            EXPECT_GT(glm::distance(a.at, b.at), a.radius + b.radius + 2.0f * chefRadius) << a.name << " and " << b.name;
         }
     }
 }
@@ -494,11 +557,12 @@ std::string backgroundPicture(ArchetypeManager& archetypes, const std::string& s
     return archetypes.requireArchetype<GL::TextureRead>(material.m_textureName.value_or("")).m_filename;
 }
 
-// The world y of the lower edge of a rectangle, given by its id, of a level background's
-// art, which is drawn over the whole screen at 180 pixels to a world unit: "counterFoot" is
-// the foot of the counter along the back wall, where the floor begins; "frontWall" the front
-// wall along the bottom, where it ends (its upper edge).
-float artEdge(const std::string& picture, const std::string& id, bool lower) {
+// A rectangle, given by its id, of a level background's art, which is drawn over the whole
+// screen at 180 pixels to a world unit, in world units: "counterFoot" is the foot of the
+// counter along the back wall, where the floor begins (its lower edge); "frontWall" the front
+// wall along the bottom, where it ends (its upper edge); "multiplierPlate" and "timerSign"
+// the plates the multiplier and the level timer are written on.
+Box artBox(const std::string& picture, const std::string& id) {
     std::filesystem::path art = sourcePath("assets/art/" + picture.substr(std::string("Assets/").size()));
     art.replace_extension(".svg");
     std::ifstream file(art);
@@ -506,14 +570,21 @@ float artEdge(const std::string& picture, const std::string& id, bool lower) {
     const std::size_t element = text.find("id=\"" + id + "\"");
     if (element == std::string::npos) {
         ADD_FAILURE() << art << " has no " << id;
-        return 0.0f;
+        return Box{};
     }
     const auto attribute = [&](const std::string& name) {
         const std::size_t at = text.find(" " + name + "=\"", element);
         return std::stof(text.substr(at + name.size() + 3));
     };
-    const float pixel = attribute("y") + (lower ? attribute("height") : 0.0f);
-    return (270.0f - pixel) / 180.0f;
+    const glm::vec2 corner(attribute("x"), attribute("y"));
+    const glm::vec2 size(attribute("width"), attribute("height"));
+    const auto world = [](glm::vec2 pixel) { return glm::vec2(pixel.x - 480.0f, 270.0f - pixel.y) / 180.0f; };
+    return Box{world(corner + glm::vec2(0.0f, size.y)), world(corner + glm::vec2(size.x, 0.0f))};
+}
+
+float artEdge(const std::string& picture, const std::string& id, bool lower) {
+    const Box box = artBox(picture, id);
+    return lower ? box.low.y : box.high.y;
 }
 
 // The chef walks as far as the room lets it, up, down, left and right from all over the
@@ -590,6 +661,155 @@ TEST_P(Levels, TheChefStaysOnTheFloorWhereFiveDishesOverItStillShow) {
         EXPECT_LE(world.position.y + world.scale.y * mesh.second, screenTop) << "dish " << dish;
         // Over the chef, not on its face.
         EXPECT_GE(world.position.y + world.scale.y * mesh.first, head) << "dish " << dish;
+    }
+}
+
+// Where a guest sits, its order (the level's longest, the next dish on top) and its mood face
+// must show whole: on screen, clear of the thermometer, its row of streak flames and the
+// plates of the multiplier and the timer, which are all drawn over the room, and clear of
+// the other seats' orders. The renderer stretches the world scale's view over the whole
+// window, so this holds at 960 x 540 and fullscreen alike. Each guest walks its seat's path
+// as the wave manager walks it, which also turns it to face the way it came.
+TEST_P(Levels, EverySeatedGuestsOrderShowsWholeOnScreenAndClearOfThePanels) {
+    loadLevel();
+    const Box mesh = meshBox("BasicMesh");
+    const auto drawn = [&](Core::EntityId entity) {
+        const TransformSystem::WorldTransform world = transforms->getWorldTransform(entity);
+        const glm::vec2 a = world.position + world.scale * mesh.low;
+        const glm::vec2 b = world.position + world.scale * mesh.high;
+        return Box{glm::min(a, b), glm::max(a, b)};
+    };
+    const glm::vec2 halfScreen = 1.0f / graphics->m_worldScale;
+    const Box screen{-halfScreen, halfScreen};
+
+    std::vector<std::pair<std::string, Box>> panels;
+    const HandlePointer glass = make("ThermometerEntity");
+    panels.emplace_back("the thermometer", drawn(*glass->m_id));
+    for (Core::EntityId part : childrenOf(*glass->m_id)) panels.emplace_back("a part of the thermometer", drawn(part));
+    // One flame for every ten streak points, 0.1 apart to the right, every other one 0.1 higher.
+    const HandlePointer flame = make("FireShadowFill");
+    const Box firstFlame = drawn(*flame->m_id);
+    panels.emplace_back("the streak flames", Box{firstFlame.low, glm::vec2(screen.high.x, firstFlame.high.y + 0.1f)});
+    const std::string picture = backgroundPicture(*archetypes, GetParam().background);
+    panels.emplace_back("the multiplier's plate", artBox(picture, "multiplierPlate"));
+    panels.emplace_back("the timer's sign", artBox(picture, "timerSign"));
+
+    std::vector<FoodType> longest;
+    for (const Wave& wave : readWaves(sourceJson(GetParam().waves))) {
+        for (const Customer& customer : wave.customers) {
+            for (const Order& order : customer.orders) {
+                if (order.foods.size() <= longest.size()) continue;
+                longest.clear();
+                for (const std::string& food : order.foods) longest.push_back(json(food).get<FoodType>());
+            }
+        }
+    }
+    ASSERT_FALSE(longest.empty());
+
+    auto scores = std::make_shared<ScoreSystem>(entities, archetypes, nullptr);
+    CustomerSystem orders(entities, messages, archetypes, sound, scores, transforms, nullptr, &controls);
+    std::vector<std::pair<std::string, std::vector<Box>>> shown;
+    for (Core::EntityId seat : entitiesWith<SeatComponent>()) {
+        const glm::vec2 at = component<Transform>(seat)->m_pos;
+        const std::string seatName = "the seat at " + std::to_string(at.x) + ", " + std::to_string(at.y);
+        std::vector<glm::vec2> path = component<SeatComponent>(seat)->Path;
+        path.push_back(at);
+        std::vector<Box> boxes;
+        for (const std::string& race : GetParam().races) {
+            const HandlePointer guest = make(raceArchetype(race));
+            const Core::EntityId id = *guest->m_id;
+            std::int32_t index = 0;
+            for (int step = 0; step < 10000 && StepAlongPath(*component<Transform>(id), path, index, 0.125f * 1.7f); ++step) {
+            }
+            ASSERT_LE(glm::distance(component<Transform>(id)->m_pos, at), arrivalDistance) << seatName;
+            for (FoodType food : longest) orders.addOrderItem(id, food);
+            scores->setMood(id, 0);
+
+            std::vector<Core::EntityId> signs;
+            for (const HandlePointer& icon : component<CustomerComponent>(id)->icons) signs.push_back(*icon->m_id);
+            ASSERT_EQ(signs.size(), longest.size());
+            for (Core::EntityId child : childrenOf(id)) {
+                if (component<MoodIndicator>(child) != nullptr) signs.push_back(child);
+            }
+            ASSERT_EQ(signs.size(), longest.size() + 1) << "no mood face";
+            for (Core::EntityId sign : signs) {
+                const Box box = drawn(sign);
+                EXPECT_TRUE(box.within(screen)) << race << " at " << seatName << ": " << box;
+                for (const auto& [panel, covers] : panels) {
+                    EXPECT_FALSE(box.overlaps(covers)) << race << " at " << seatName << ": " << box << " under " << panel;
+                }
+                boxes.push_back(box);
+            }
+        }
+        shown.emplace_back(seatName, boxes);
+    }
+    for (std::size_t first = 0; first < shown.size(); ++first) {
+        for (std::size_t second = first + 1; second < shown.size(); ++second) {
+            for (const Box& a : shown[first].second) {
+                for (const Box& b : shown[second].second) {
+                    EXPECT_FALSE(a.overlaps(b)) << shown[first].first << " " << a << " and " << shown[second].first << " " << b;
+                }
+            }
+        }
+    }
+}
+
+// What the chef carries, five dishes and the box that says its hands are full, is drawn over
+// everything the room shows around it: the level's own scenes (the stations and their signs
+// among them) and the smoke of the torch.
+TEST_P(Levels, WhatTheChefCarriesIsDrawnOverTheWholeRoom) {
+    loadLevel();
+    const std::vector<Core::EntityId> players = entitiesWith<PlayerComponent>();
+    ASSERT_EQ(players.size(), 1u);
+    const Core::EntityId chef = players.front();
+    std::set<Core::EntityId> notRoom = {chef};
+    for (Core::EntityId child : childrenOf(chef)) notRoom.insert(child);
+
+    const auto layerOf = [&](Core::EntityId entity) {
+        return component<GL::GraphicsComponent>(entity)->m_material.getKey().m_layer;
+    };
+    int roomTop = 0;
+    std::string highest;
+    const auto seeRoom = [&](Core::EntityId entity, const std::string& what) {
+        if (component<GL::GraphicsComponent>(entity) != nullptr && layerOf(entity) >= roomTop) {
+            roomTop = layerOf(entity);
+            highest = what;
+        }
+    };
+    for (Core::EntityId entity : entitiesWith<GL::GraphicsComponent>()) {
+        if (notRoom.count(entity) > 0) continue;
+        const ParentComponent* parent = component<ParentComponent>(entity);
+        seeRoom(entity, parent != nullptr ? "a part of " + nameOf(parent->m_entity) : nameOf(entity));
+    }
+    const std::map<std::string, ParticleEffect> effects = readParticleEffects(sourceJson("Data/effectData.json"));
+    ASSERT_EQ(effects.count("TorchSmoke"), 1u);
+    const HandlePointer smoke = make(effects.at("TorchSmoke").particleArchetype);
+    seeRoom(*smoke->m_id, "the torch's smoke");
+
+    auto scores = std::make_shared<ScoreSystem>(entities, archetypes, nullptr);
+    PlayerControllerSystem player(entities, messages, archetypes, sound, scores,
+                                  std::make_shared<ScreenShakeSystem>(entities, graphics), &controls);
+    player.run(Core::Phases::AfterFirstLoad);
+    // A running clock, so that each frame's start clears the contacts handled before it.
+    gameFrames(0.125);
+    const std::vector<Core::EntityId> stations = entitiesWith<FoodStationComponent>();
+    ASSERT_FALSE(stations.empty());
+    for (std::size_t dish = 0; dish < 5; ++dish) {
+        messages->run(Core::Phases::FrameStart);
+        postContact(chef, stations[dish % stations.size()]);
+        controls.m_actionStates[static_cast<std::size_t>(ControlAction::Ok)] = ActionState::PressedThisFrame;
+        player.run(Core::Phases::Update);
+        controls.m_actionStates[static_cast<std::size_t>(ControlAction::Ok)] = ActionState::Up;
+    }
+    std::vector<Core::EntityId> carried;
+    for (const HandlePointer& icon : component<InventoryComponent>(chef)->icons) carried.push_back(*icon->m_id);
+    ASSERT_EQ(carried.size(), 5u);
+    for (Core::EntityId child : childrenOf(chef)) {
+        if (component<InventoryBox>(child) != nullptr) carried.push_back(child);
+    }
+    ASSERT_EQ(carried.size(), 6u) << "no full box";
+    for (Core::EntityId thing : carried) {
+        EXPECT_GT(layerOf(thing), roomTop) << nameOf(thing) << " " << thing << " is drawn under " << highest;
     }
 }
 

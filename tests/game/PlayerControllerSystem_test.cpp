@@ -614,9 +614,12 @@ TEST_F(OrcsOfLevelTwo, AnAxeStrikesAChefStandingInItsLineStunsItCostsTheStreakAn
     EXPECT_TRUE(fade.active);
     EXPECT_TRUE(fade.fade);
 
-    // Spent on the chef, it flies on fading and is gone within its 0.75 s.
+    // Spent on the chef, it flies on fading and is gone within its 0.75 s. Watched through a
+    // handle, which empties when the axe goes: its id may be given to a new entity at once.
+    const std::shared_ptr<Core::EntityHandle> watched = entities->makeHandle(axe);
+    watched->m_owning = false;
     for (int count = 0; count < 7; ++count) frame();
-    EXPECT_FALSE(entities->isAlive(axe));
+    EXPECT_FALSE(watched->m_id.has_value());
     const std::vector<Play> later = sounds.plays();
     EXPECT_EQ(std::count(later.begin(), later.end(), Play{"axe_hit", ""}), 1) << "struck more than once";
 }
