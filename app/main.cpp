@@ -42,7 +42,6 @@ Core::SystemStatus stopWhenEndedFromOutside() {
 int runGame() {
     // Data/, Assets/ and Log/ lie next to the program.
     std::filesystem::current_path(Platform::executableFolder());
-    Platform::installTerminationRequest();
 
     auto entities = std::make_shared<Core::EntityManager>();
     addEngineContainers(*entities);
@@ -104,6 +103,9 @@ int runGame() {
 }  // namespace
 
 int main() {
+    // First of all: a stop asked for while the program starts up ends the run in full, as
+    // one asked for later does, instead of killing it with nothing logged or saved.
+    Platform::installTerminationRequest();
     if (!hasDisplay()) {
         std::cerr << "Tavora: no display to open the game window on (DISPLAY is not set)\n";
         return ExitStatus::noDisplay;

@@ -8,6 +8,7 @@
 #include "editor/InGameEditor.h"
 #include "engine/core/Logger.h"
 #include "platform/ExecutablePath.h"
+#include "platform/TerminationRequest.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ bool hasDisplay() {
 }  // namespace
 
 int main() {
+    // First of all: a stop asked for while the program starts up ends the run in full, as
+    // one asked for later does, instead of killing it with nothing logged.
+    Platform::installTerminationRequest();
     if (!hasDisplay()) {
         std::cerr << "QuorvelGameProject: no display to open the window on (DISPLAY is not set)\n";
         return Editor::ExitStatus::noDisplay;
