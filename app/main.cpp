@@ -13,8 +13,10 @@
 #include "app/GameComposition.h"
 #include "app/ProgramLifecycle.h"
 #include "engine/core/Logger.h"
+#include "engine/core/WorkerThreads.h"
 #include "engine/services/text/Font.h"
 #include "platform/ExecutablePath.h"
+#include "platform/Processors.h"
 #include "platform/TerminationRequest.h"
 #include "platform/WindowSystemErrors.h"
 
@@ -106,6 +108,8 @@ int main() {
     // First of all: a stop asked for while the program starts up ends the run in full, as
     // one asked for later does, instead of killing it with nothing logged or saved.
     Platform::installTerminationRequest();
+    // The loads' helper threads, one for each processor the program may run on.
+    Core::setUsableProcessors(Platform::usableProcessorCount());
     if (!hasDisplay()) {
         std::cerr << "Tavora: no display to open the game window on (DISPLAY is not set)\n";
         return ExitStatus::noDisplay;
