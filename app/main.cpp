@@ -13,8 +13,10 @@
 #include "app/GameComposition.h"
 #include "app/ProgramLifecycle.h"
 #include "engine/core/Logger.h"
+#include "engine/core/WorkerThreads.h"
 #include "engine/services/text/Font.h"
 #include "platform/ExecutablePath.h"
+#include "platform/Processors.h"
 #include "platform/TerminationRequest.h"
 #include "platform/WindowSystemErrors.h"
 
@@ -42,7 +44,6 @@ Core::SystemStatus stopWhenEndedFromOutside() {
 int runGame() {
     // Data/, Assets/ and Log/ lie next to the program.
     std::filesystem::current_path(Platform::executableFolder());
-    Platform::installTerminationRequest();
 
     auto entities = std::make_shared<Core::EntityManager>();
     addEngineContainers(*entities);
@@ -104,6 +105,11 @@ int runGame() {
 }  // namespace
 
 int main() {
+    // First of all: a stop asked for while the program starts up ends the run in full, as
+    // one asked for later does, instead of killing it with nothing logged or saved.
+    Platform::installTerminationRequest();
+    // The loads' helper threads, one for each processor the program may run on.
+    Core::setUsableProcessors(Platform::usableProcessorCount());
     if (!hasDisplay()) {
         std::cerr << "Tavora: no display to open the game window on (DISPLAY is not set)\n";
         return ExitStatus::noDisplay;

@@ -185,7 +185,6 @@ EditorComposition composeEditor(const EditorSystemFactory& makeEditorSystem, std
 
 int runEditor(const EditorRunOptions& options) {
     if (!options.workingFolder.empty()) std::filesystem::current_path(options.workingFolder);
-    Platform::installTerminationRequest();
     EditorComposition editor = composeEditor(options.makeEditorSystem, std::cout);
 
     Core::runAllSystems(editor.runList, Core::Phases::Initialize);
@@ -217,6 +216,9 @@ int runEditor(const EditorRunOptions& options) {
             if (stoppedFromOutside()) running = false;
             if (options.frameLimit && frame >= *options.frameLimit) running = false;
         }
+    } catch (const LoadInterrupted&) {
+        // Asked to stop while a scene was loading: the run ends as a stop between frames does.
+        logMessage.log("Asked to stop from outside during a load; shutting down");
     } catch (const std::exception& error) {
         logCritical.log("Stopped by an error: ", error.what());
         std::cerr << "QuorvelGameProject: " << oneLine(error.what()) << '\n';

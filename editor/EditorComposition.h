@@ -1,7 +1,8 @@
 // The editor build's composition root: its 21 component containers, its 14 systems and
 // their run list of 13, its record types, the first data and the frame loop, which calls
-// runAllSystems once per phase. runEditor is the whole program; main only checks for a
-// display. Tests and benchmarks run it in-process for a fixed number of frames.
+// runAllSystems once per phase. runEditor is the whole program; main only routes the stop
+// signals to the request that ends it and checks for a display. Tests and benchmarks run it
+// in-process for a fixed number of frames.
 //
 // The in-game editor plugs in through EditorRunOptions::makeEditorSystem: the system it
 // returns takes slot 10 of the run list (after the message system, before the game

@@ -7,7 +7,10 @@
 #include "editor/EditorComposition.h"
 #include "editor/InGameEditor.h"
 #include "engine/core/Logger.h"
+#include "engine/core/WorkerThreads.h"
 #include "platform/ExecutablePath.h"
+#include "platform/Processors.h"
+#include "platform/TerminationRequest.h"
 
 namespace {
 
@@ -20,6 +23,11 @@ bool hasDisplay() {
 }  // namespace
 
 int main() {
+    // First of all: a stop asked for while the program starts up ends the run in full, as
+    // one asked for later does, instead of killing it with nothing logged.
+    Platform::installTerminationRequest();
+    // The loads' helper threads, one for each processor the program may run on.
+    Core::setUsableProcessors(Platform::usableProcessorCount());
     if (!hasDisplay()) {
         std::cerr << "QuorvelGameProject: no display to open the window on (DISPLAY is not set)\n";
         return Editor::ExitStatus::noDisplay;

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <signal.h>
+
 namespace Platform {
 
 namespace {
@@ -18,6 +20,12 @@ void installTerminationRequest() {
     // The terminal the game was started from went away: by default that ends the process
     // on the spot, and the changed settings with it.
     std::signal(SIGHUP, noteTerminationRequest);
+    // A program started with these blocked (a mask inherited from its parent) would keep
+    // every request pending and could only be killed.
+    sigset_t termination;
+    sigemptyset(&termination);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
+    sigprocmask(SIG_UNBLOCK, &termination, nullptr);
 }
 
 bool terminationRequested() { return requested != 0; }

@@ -5,7 +5,9 @@
 
 namespace Platform {
 
-// Routes the termination signals to the request flag. Call once, early in main.
+// Routes the termination signals to the request flag. Call first thing in main: until then
+// the signals end the process on the spot. Signals that the parent process left blocked are
+// unblocked, so one sent before the call is noted now instead of never.
 void installTerminationRequest();
 
 bool terminationRequested();

@@ -1,5 +1,7 @@
 #include "engine/core/ParallelJsonArray.h"
 
+#include "engine/core/WorkerThreads.h"
+
 #include <algorithm>
 #include <any>
 #include <atomic>
@@ -489,9 +491,8 @@ bool feedBatches(ArrayCutter& cutter, BatchWorkers& pool, std::size_t workers, b
 
 std::size_t workerCount()
 {
-    // The load is the one place the program uses threads; eight in all are plenty for it.
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    return std::min(cores, 8u) - 1;
+    // The load is the one place the program uses threads.
+    return Core::loadHelpers();
 }
 
 std::optional<std::size_t> check(const std::string& path, std::size_t workers)

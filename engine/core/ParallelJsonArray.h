@@ -19,8 +19,8 @@
 
 namespace ParallelJsonArray {
 
-// How many threads besides the caller's the readers below use on this machine: none on a
-// single core.
+// How many threads besides the caller's the readers below use: Core::loadHelpers, none on a
+// single usable processor.
 std::size_t workerCount();
 
 // The number of elements when the file is a well-formed array nested no deeper than

@@ -1,9 +1,40 @@
 #include "engine/core/WorkerThreads.h"
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace Core {
+
+namespace {
+
+// 0 until the composition root says.
+std::atomic<std::size_t> usableProcessorsSet{0};
+
+constexpr std::size_t mostLoadThreads = 8;
+
+}  // namespace
+
+void setUsableProcessors(std::size_t count)
+{
+    usableProcessorsSet = count;
+}
+
+std::size_t usableProcessors()
+{
+    const std::size_t set = usableProcessorsSet;
+    if (set != 0) {
+        return set;
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+std::size_t loadHelpers()
+{
+    return std::min(usableProcessors(), mostLoadThreads) - 1;
+}
 
 WorkerThreads::WorkerThreads(std::size_t helpers)
 {

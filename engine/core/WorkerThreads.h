@@ -5,6 +5,9 @@
 //
 // The trap: the parts run at the same time, so they may only read what the caller shares with
 // them, and each writes only its own output.
+//
+// How many helpers a load starts follows the processors the program may run on, which the
+// composition root learns from the platform layer and passes on with setUsableProcessors.
 #pragma once
 
 #include <chrono>
@@ -17,6 +20,15 @@
 #include <vector>
 
 namespace Core {
+
+// The processors the program may run on. Until set, the machine's count, which overstates
+// them for a program confined to a few (taskset, a container's CPU set).
+void setUsableProcessors(std::size_t count);
+std::size_t usableProcessors();
+
+// Helpers for one load: one for each usable processor besides the caller's, eight threads in
+// all at most, which are plenty for it; none on a single processor.
+std::size_t loadHelpers();
 
 class WorkerThreads {
 public:

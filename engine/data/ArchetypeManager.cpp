@@ -9,7 +9,6 @@
 #include <chrono>
 #include <memory>
 #include <new>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -75,12 +74,6 @@ void prefetch(const void* address)
     if (address != nullptr) {
         __builtin_prefetch(address);
     }
-}
-
-std::size_t planHelpers()
-{
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    return std::min(cores, 8u) - 1;
 }
 
 // The names an archetype file's element will most likely be stored under: for entity data
@@ -598,7 +591,7 @@ void ArchetypeManager::instantiateSceneNodes(const std::shared_ptr<Scene>& scene
     try {
         std::unique_ptr<Core::WorkerThreads> helpers;
         if (nodes->size() >= parallelPlanFrom) {
-            helpers = std::make_unique<Core::WorkerThreads>(planHelpers());
+            helpers = std::make_unique<Core::WorkerThreads>(Core::loadHelpers());
         }
         // By index through the pointer: a write to the scene archetype during a make hands the
         // nodes over to keepSceneNodes's copy, at the same addresses.

@@ -51,12 +51,22 @@ struct Child {
 };
 
 // Starts the program from the root folder (it must find its data by itself), with its
-// output going to a file. `environment` replaces the process environment when given.
+// output going to a file. `environment` replaces the process environment when given. A
+// `pendingSignal` is sent before the program starts and held back until it unblocks the
+// signal: the program gets it before its first own step.
 Child start(const std::filesystem::path& output, const std::vector<std::string>* environment = nullptr,
-            const std::filesystem::path* errors = nullptr, const std::filesystem::path& programFile = program) {
+            const std::filesystem::path* errors = nullptr, const std::filesystem::path& programFile = program,
+            int pendingSignal = 0) {
     Child child;
     child.pid = fork();
     if (child.pid == 0) {
+        if (pendingSignal != 0) {
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, pendingSignal);
+            sigprocmask(SIG_BLOCK, &held, nullptr);
+            kill(getpid(), pendingSignal);
+        }
         const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(file, STDOUT_FILENO);
         dup2(errors != nullptr ? open(errors->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : file, STDERR_FILENO);
@@ -154,28 +164,11 @@ bool askGameWindowToClose() {
     return sent;
 }
 
-// GLFW loads X extension libraries itself and unloads them when it terminates; memory
-// they keep for the display then looks leaked to a sanitizer build's leak checker. Loaded
-// from the start, they stay mapped and that memory stays referenced.
-void keepWindowLibrariesLoadedInChildren() {
-    setenv("LD_PRELOAD", "libXcursor.so.1 libXrandr.so.2 libXinerama.so.1 libXi.so.6 libXrender.so.1 "
-           "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", 1);
-    setenv("LP_NUM_THREADS", "0", 0);
-    // A sanitizer build wants its runtime first among the preloaded libraries; it is
-    // linked into the program, which is just as good.
-    const char* current = std::getenv("ASAN_OPTIONS");
-    std::string options = current != nullptr ? current : "";
-    if (options.find("verify_asan_link_order") == std::string::npos) {
-        options += std::string(options.empty() ? "" : ":") + "verify_asan_link_order=0";
-    }
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
-}
-
 class TavoraProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(program)) GTEST_SKIP() << "the game program is not built: " << program;
-        keepWindowLibrariesLoadedInChildren();
+        TestSupport::keepWindowLibrariesLoadedInChildren();
         // The program saves its settings at exit; never into the settings of whoever runs the tests.
         setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
     }
@@ -389,9 +382,9 @@ protected:
         }
     }
 
-    void startGame() {
+    void startGame(int pendingSignal = 0) {
         const std::filesystem::path errorsFile = folder.path() / "errors.txt";
-        m_child = start(folder.path() / "output.txt", nullptr, &errorsFile, gameFolder() / "Tavora");
+        m_child = start(folder.path() / "output.txt", nullptr, &errorsFile, gameFolder() / "Tavora", pendingSignal);
     }
 
     std::string errors() const { return contents(folder.path() / "errors.txt"); }
@@ -748,6 +741,22 @@ TEST_F(TavoraEndingTest, TermAndHangUpEndTheRunInFullAndTheSettingsAreSaved) {
         EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << errors();
         EXPECT_NE(log().find("Asked to stop from outside"), std::string::npos) << log();
         // The file held no bindings; the defaults the run used are saved with the flags.
+        EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
+        EXPECT_EQ(savedSettings().value("Mute", false), true);
+        EXPECT_EQ(savedSettings().value("Fullscreen", true), false);
+    }
+}
+
+TEST_F(TavoraEndingTest, AStopAskedForBeforeTheProgramStartsEndsTheRunInFull) {
+    // The request is there before the program's first step: it must be noted, not end the
+    // process on the spot, and the run then ends as after any stop request.
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        prepareGameFolder(R"({"Fullscreen": false, "Mute": true})");
+        startGame(signal);
+        // A leak found at exit would change the status too.
+        EXPECT_EQ(waitForExit(m_child, startLimit), 0) << errors();
+        EXPECT_NE(log().find("Asked to stop from outside"), std::string::npos) << log();
         EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
         EXPECT_EQ(savedSettings().value("Mute", false), true);
         EXPECT_EQ(savedSettings().value("Fullscreen", true), false);

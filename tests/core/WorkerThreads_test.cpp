@@ -2,11 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/ParallelJsonArray.h"
+
 #include <atomic>
 #include <stdexcept>
 #include <vector>
 
 namespace {
+
+// A load's helpers follow the processors the program may run on, as it was told them, not
+// the machine's count: on one processor the caller works alone.
+TEST(WorkerThreadsTest, ALoadHasAHelperForEachUsableProcessorBesidesTheCallersUpToSeven)
+{
+    const std::size_t before = Core::usableProcessors();
+    struct Case {
+        std::size_t processors;
+        std::size_t helpers;
+    };
+    for (const Case each : {Case{1, 0}, Case{2, 1}, Case{7, 6}, Case{8, 7}, Case{64, 7}}) {
+        SCOPED_TRACE(each.processors);
+        Core::setUsableProcessors(each.processors);
+        EXPECT_EQ(Core::usableProcessors(), each.processors);
+        EXPECT_EQ(Core::loadHelpers(), each.helpers);
+        EXPECT_EQ(ParallelJsonArray::workerCount(), each.helpers) << "the array reader";
+    }
+    Core::setUsableProcessors(before);
+}
 
 // Every part runs exactly once per call, with or without helpers, call after call.
 TEST(WorkerThreadsTest, RunsEveryPartOnceAndReturnsWhenAllAreDone)

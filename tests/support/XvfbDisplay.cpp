@@ -67,6 +67,20 @@ void keepWindowLibrariesLoaded() {
     (void)loaded;
 }
 
+void keepWindowLibrariesLoadedInChildren() {
+    setenv("LD_PRELOAD", "libXcursor.so.1 libXrandr.so.2 libXinerama.so.1 libXi.so.6 libXrender.so.1 "
+           "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", 1);
+    setenv("LP_NUM_THREADS", "0", 0);
+    // A sanitizer build wants its runtime first among the preloaded libraries; it is
+    // linked into the program, which is just as good.
+    const char* current = std::getenv("ASAN_OPTIONS");
+    std::string options = current != nullptr ? current : "";
+    if (options.find("verify_asan_link_order") == std::string::npos) {
+        options += std::string(options.empty() ? "" : ":") + "verify_asan_link_order=0";
+    }
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
 XvfbDisplay::XvfbDisplay() {
     keepWindowLibrariesLoaded();
     // Software rendering makes pixels reproducible whatever the machine has.

@@ -18,6 +18,10 @@ namespace TestSupport {
 // call again.
 void keepWindowLibrariesLoaded();
 
+// The same for the programs a test starts (the game, the editor build): their environment
+// preloads those libraries. Sets the environment of this process, which children inherit.
+void keepWindowLibrariesLoadedInChildren();
+
 class XvfbDisplay {
 public:
     XvfbDisplay();

@@ -2,17 +2,27 @@
 // its own folder in the build: what its window shows, its off-screen target, the
 // collision overlay's outlines, a debug key that loads the 100,000-entity scene, keys
 // tapped faster than its frames, the chef picking food up at a station, and the one line
-// on standard error that names a malformed start-up file.
+// on standard error that names a malformed start-up file. Last, the built program itself,
+// started with a stop request already waiting.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "editor/EditorComponents.h"
 #include "editor/EditorComposition.h"
@@ -26,6 +36,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/editor/gl/EditorPictures.h"
 #include "tests/support/TempDirectory.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace {
 
@@ -288,6 +299,60 @@ TEST_F(EditorProgram, MalformedStartUpDataIsNamedInTheOneLineOnStandardError) {
     EXPECT_EQ(errors.rfind("QuorvelGameProject: Could not load Data/gameplayScene.json: ", 0), 0u) << errors;
     EXPECT_NE(errors.find("parse_error"), std::string::npos) << errors;
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line";
+}
+
+TEST(EditorProgramRun, AStopAskedForBeforeTheProgramStartsEndsTheRunInFull) {
+    // The built program in a copy of its folder, with a log folder of its own.
+    TestSupport::TempDirectory folder;
+    std::filesystem::copy(editorFolder / "Data", folder.path() / "Data", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(std::filesystem::canonical(editorFolder / "Assets"),
+                                              folder.path() / "Assets");
+    std::filesystem::create_directory(folder.path() / "Log");
+    const std::filesystem::path program = folder.path() / "QuorvelGameProject";
+    std::filesystem::copy_file(editorFolder / "QuorvelGameProject", program);
+    const std::filesystem::path output = folder.path() / "output.txt";
+    TestSupport::keepWindowLibrariesLoadedInChildren();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Sent before the program starts and held back until it unblocks it: the program gets
+        // the request before its first own step, which must not end it on the spot.
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGTERM);
+        sigprocmask(SIG_BLOCK, &held, nullptr);
+        kill(getpid(), SIGTERM);
+        const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, STDOUT_FILENO);
+        dup2(file, STDERR_FILENO);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Far more than the start needs on a busy machine; only a program that never ends waits it out.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    int status = 0;
+    pid_t ended = 0;
+    while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "Log")) {
+        std::ifstream file(entry.path());
+        log.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::ifstream outputFile(output);
+    const std::string printed{std::istreambuf_iterator<char>(outputFile), std::istreambuf_iterator<char>()};
+    ASSERT_NE(ended, 0) << "the program did not end:\n" << printed;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    // A leak found at exit would change the status too.
+    EXPECT_EQ(WEXITSTATUS(status), Editor::ExitStatus::success) << printed;
+    EXPECT_NE(log.find("Asked to stop from outside"), std::string::npos) << log;
 }
 
 }  // namespace
