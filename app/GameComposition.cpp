@@ -120,8 +120,7 @@ void createLaterGameSystems(GameSystems& game, const EngineSystems& engine,
 }
 
 Core::RunList buildGameRunList(const EngineSystems& engine, const GameSystems& game, ControlsState* controls,
-                               bool* mute, const std::shared_ptr<Core::EntityManager>& entities,
-                               const std::shared_ptr<Core::StaticSystem>& last) {
+                               bool* mute, const std::shared_ptr<Core::EntityManager>& entities) {
     const Core::Phase update = Core::Phases::Update;
     Core::RunList runList = {
         engine.input,
@@ -156,7 +155,6 @@ Core::RunList buildGameRunList(const EngineSystems& engine, const GameSystems& g
         game.gameplay.waves,
         game.particles,
         game.deletion,
-        last,
     };
     // A program without a system (a test's composition) leaves its place empty.
     runList.erase(std::remove(runList.begin(), runList.end(), nullptr), runList.end());

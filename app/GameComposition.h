@@ -76,12 +76,11 @@ void createLaterGameSystems(GameSystems& game, const EngineSystems& engine,
                             const std::shared_ptr<Core::EntityManager>& entities,
                             const std::shared_ptr<ArchetypeManager>& archetypes);
 
-// The order every phase runs the systems in; `last` runs after all of them (empty: none).
+// The order every phase runs the systems in.
 // The controls are updated right after the window's events are read, so a key tapped within
 // one read still counts as pressed in that frame; everything that reads actions runs later.
 Core::RunList buildGameRunList(const EngineSystems& engine, const GameSystems& game, ControlsState* controls,
-                               bool* mute, const std::shared_ptr<Core::EntityManager>& entities,
-                               const std::shared_ptr<Core::StaticSystem>& last);
+                               bool* mute, const std::shared_ptr<Core::EntityManager>& entities);
 
 // The archetype files loaded after the logo screen, in the order their definitions win.
 extern const std::vector<const char*> laterArchetypeFiles;

@@ -30,16 +30,13 @@ bool hasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// Ends the frame loop when the run is ended from outside: a request to stop (SIGTERM,
-// Ctrl+C, the closing of the terminal it was started from), or the game window destroyed
-// by another program or lost with the connection to its display. Shutdown then runs in
-// full, as after the window's close.
-Core::SystemStatus stopWhenEndedFromOutside() {
-    if (Platform::gameWindowLost()) return Core::SystemStatus::Stop;
-    if (!Platform::terminationRequested()) return Core::SystemStatus::Continue;
-    logMessage.log("Asked to stop from outside; shutting down");
-    return Core::SystemStatus::Stop;
-}
+// The run is ended from outside: a request to stop (SIGTERM, Ctrl+C, the closing of the
+// terminal it was started from), or the game window destroyed by another program or lost
+// with the connection to its display. Asked by the scene loads, the frame runner after every
+// system, and the text and graphics systems as they work through a frame, so the run ends
+// within moments however much the scene holds; shutdown then runs in full, as after the
+// window's close.
+bool endedFromOutside() { return Platform::terminationRequested() || Platform::gameWindowLost(); }
 
 int runGame() {
     // Data/, Assets/ and Log/ lie next to the program.
@@ -49,8 +46,7 @@ int runGame() {
     addEngineContainers(*entities);
     addGameAndMenuContainers(*entities);
     auto archetypes = std::make_shared<ArchetypeManager>();
-    // A long scene load stops part-way when the run is ended from outside.
-    archetypes->setStopRequest([] { return Platform::terminationRequested() || Platform::gameWindowLost(); });
+    archetypes->setStopRequest(endedFromOutside);
     UserData userData = LoadUserData();
     ControlsState controls(userData.Controls);
 
@@ -65,11 +61,14 @@ int runGame() {
     createInputAndPhysicsSystems(systems, entities);
     createLaterGameSystems(game, systems, entities, archetypes);
 
-    const auto outsideEnd = Core::makeSimpleSystem(stopWhenEndedFromOutside, Core::Phases::Update);
-    const Core::RunList runList = buildGameRunList(systems, game, &controls, &userData.Mute, entities, outsideEnd);
+    systems.graphics->setStopRequest(endedFromOutside);
+    systems.text->setStopRequest(endedFromOutside);
+
+    const Core::RunList runList = buildGameRunList(systems, game, &controls, &userData.Mute, entities);
     Core::SystemRunner runner(runList, {Core::Phases::FrameStart, Core::Phases::Update, Core::Phases::Render,
                                         Core::Phases::Present});
     runner.enableProfiling();
+    runner.setStopRequest(endedFromOutside);
     FontHandle font;
     bool windowSettingsApplied = false;
 
@@ -91,6 +90,8 @@ int runGame() {
     steps.loop = [&] {
         systems.timing->restartClock();
         runner.runLoop();
+        // A lost window says so itself.
+        if (Platform::terminationRequested()) logMessage.log("Asked to stop from outside; shutting down");
     };
     steps.keepSettings = [&] { keepSettings(userData, controls, *systems.graphics, windowSettingsApplied); };
     steps.saveSettings = [&] { SaveUserData(userData); };

@@ -202,16 +202,15 @@ using Dense = Core::ComponentTable<BenchTransform>;
 using Sparse = Core::ComponentSparseTable<BenchTransform>;
 using Slot = Core::ComponentSlotTable<BenchTransform>;
 
-// The slot table searches in order, so each access is linear: 1k and 10k only.
 BENCHMARK_TEMPLATE(BM_Add, Dense)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 BENCHMARK_TEMPLATE(BM_Add, Sparse)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
-BENCHMARK_TEMPLATE(BM_Add, Slot)->Arg(1'000)->Arg(10'000);
+BENCHMARK_TEMPLATE(BM_Add, Slot)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 BENCHMARK_TEMPLATE(BM_Get, Dense)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 BENCHMARK_TEMPLATE(BM_Get, Sparse)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
-BENCHMARK_TEMPLATE(BM_Get, Slot)->Arg(1'000)->Arg(10'000);
+BENCHMARK_TEMPLATE(BM_Get, Slot)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 BENCHMARK_TEMPLATE(BM_Remove, Dense)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 BENCHMARK_TEMPLATE(BM_Remove, Sparse)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
-BENCHMARK_TEMPLATE(BM_Remove, Slot)->Arg(1'000)->Arg(10'000);
+BENCHMARK_TEMPLATE(BM_Remove, Slot)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 
 void BM_Baseline_VectorAdd(benchmark::State& state)
 {

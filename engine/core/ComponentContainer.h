@@ -2,8 +2,8 @@
 // maps entity ids to values. Three kinds share one virtual interface:
 //   ComponentTable<T>       dense, a vector of optional values indexed by id;
 //   ComponentSparseTable<T> a hash map from id to value;
-//   ComponentSlotTable<T>   a vector of {id, optional value} slots searched in order,
-//                           each id on at most one slot, freed slots reused.
+//   ComponentSlotTable<T>   a vector of {id, optional value} slots kept in order, each
+//                           id on at most one slot, freed slots reused.
 // A pointer or reference from get/getRef stays valid until a component is added to
 // the same container (dense and slot tables may move their storage when they grow).
 #pragma once
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -510,9 +511,11 @@ private:
     std::uint64_t m_structureStamp = nextStructureStamp();
 };
 
-// Slot table: slots searched in order. A freed slot keeps its last id until another
-// id takes it; `set` goes back to the id's own slot or appends, `insert` takes the
-// id's own slot, else the first free one, else appends. No id is ever on two slots.
+// Slot table: slots kept in order. A freed slot keeps its last id until another id
+// takes it; `set` goes back to the id's own slot or appends, `insert` takes the id's own
+// slot, else the first free one, else appends. No id is ever on two slots. An index of
+// each id's slot and a sorted set of the free ones answer both questions without a walk
+// over the slots, so a scene of many focusable buttons costs each of them the same.
 template<class T>
 class ComponentSlotTable final : public ComponentContainer<T> {
 public:
@@ -533,8 +536,10 @@ public:
         if (!index) {
             return;
         }
+        // Destroyed last: its destructor may come back to this table.
         [[maybe_unused]] std::optional<T> removed = std::move(m_slots[*index].m_value);
         m_slots[*index].m_value.reset();
+        m_free.insert(*index);
         --this->m_componentCount;
     }
 
@@ -544,8 +549,9 @@ public:
             if (has(id)) {
                 return;
             }
-            m_slots[slotForInsert(id)].m_value.emplace();
-            ++this->m_componentCount;
+            const std::size_t index = slotForInsert(id);
+            m_slots[index].m_value.emplace();
+            filled(index);
         }
     }
 
@@ -553,6 +559,8 @@ public:
     {
         [[maybe_unused]] std::vector<Slot> removed = std::move(m_slots);
         m_slots.clear();
+        m_slotOf.clear();
+        m_free.clear();
         this->m_componentCount = 0;
     }
 
@@ -617,15 +625,15 @@ public:
     void set(EntityId id, T&& value) override
     {
         if (std::optional<std::size_t> own = findCarrying(id)) {
-            const bool added = !m_slots[*own].m_value.has_value();
             m_slots[*own].m_value = std::move(value);
-            this->m_componentCount += added ? 1 : 0;
+            filled(*own);
             return;
         }
         // Appending may move the storage, and the value may live in it.
         T taken(std::move(value));
-        m_slots[append(id)].m_value = std::move(taken);
-        ++this->m_componentCount;
+        const std::size_t index = append(id);
+        m_slots[index].m_value = std::move(taken);
+        filled(index);
     }
 
     void set(EntityId id, const T& value) override { set(id, T(value)); }
@@ -633,9 +641,8 @@ public:
     void insert(EntityId id, T value) override
     {
         const std::size_t index = slotForInsert(id);
-        const bool added = !m_slots[index].m_value.has_value();
         m_slots[index].m_value = std::move(value);
-        this->m_componentCount += added ? 1 : 0;
+        filled(index);
     }
 
     // The slots in order, free ones included.
@@ -644,28 +651,30 @@ public:
 private:
     std::optional<std::size_t> findPresent(EntityId id) const
     {
-        for (std::size_t index = 0; index < m_slots.size(); ++index) {
-            if (m_slots[index].m_id == id && m_slots[index].m_value) {
-                return index;
-            }
+        std::optional<std::size_t> index = findCarrying(id);
+        if (!index || !m_slots[*index].m_value) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return index;
     }
 
     std::optional<std::size_t> findCarrying(EntityId id) const
     {
-        for (std::size_t index = 0; index < m_slots.size(); ++index) {
-            if (m_slots[index].m_id == id) {
-                return index;
-            }
+        const auto found = m_slotOf.find(id);
+        if (found == m_slotOf.end()) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return found->second;
     }
 
+    // A free slot of that id, last in order.
     std::size_t append(EntityId id)
     {
         m_slots.push_back(Slot{id, std::nullopt});
-        return m_slots.size() - 1;
+        const std::size_t index = m_slots.size() - 1;
+        m_slotOf[id] = index;
+        m_free.insert(index);
+        return index;
     }
 
     std::size_t slotForInsert(EntityId id)
@@ -673,16 +682,28 @@ private:
         if (std::optional<std::size_t> own = findCarrying(id)) {
             return *own;
         }
-        for (std::size_t index = 0; index < m_slots.size(); ++index) {
-            if (!m_slots[index].m_value) {
-                m_slots[index].m_id = id;
-                return index;
-            }
+        if (m_free.empty()) {
+            return append(id);
         }
-        return append(id);
+        const std::size_t index = *m_free.begin();
+        m_slotOf.erase(m_slots[index].m_id);
+        m_slots[index].m_id = id;
+        m_slotOf[id] = index;
+        return index;
+    }
+
+    // The slot holds a value now; it counts when it was free. Called once the value is in,
+    // so a value that failed to go in leaves the slot free.
+    void filled(std::size_t index)
+    {
+        if (m_free.erase(index) != 0) {
+            ++this->m_componentCount;
+        }
     }
 
     std::vector<Slot> m_slots;
+    std::unordered_map<EntityId, std::size_t> m_slotOf;
+    std::set<std::size_t> m_free;
 };
 
 template<class T>

@@ -56,7 +56,7 @@ void SystemRunner::runPhase(Phase phase)
         } else {
             entry.m_status = entry.m_system->run(phase);
         }
-        if (entry.m_status == SystemStatus::Stop) {
+        if (entry.m_status == SystemStatus::Stop || (m_stopRequested && m_stopRequested())) {
             m_quit = true;
             return;
         }

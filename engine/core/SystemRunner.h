@@ -1,12 +1,14 @@
 // Runs the run list through the phases. runAllSystems is one pass of one phase
 // (start-up and shutdown); SystemRunner loops over the per-frame phases until a
-// system returns Stop or m_running is cleared, optionally timing every system.
+// system returns Stop, its stop request answers true or m_running is cleared,
+// optionally timing every system.
 #pragma once
 
 #include "engine/core/MovingAverage.h"
 #include "engine/core/System.h"
 #include "engine/core/Types.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,8 +46,13 @@ public:
     SystemRunner& operator=(const SystemRunner&) = delete;
 
     void enableProfiling() { m_profiling = true; }
+    // Asked after every system: once it answers true the loop ends there, as after a Stop.
+    // A frame of a huge scene can take minutes; the systems whose work grows with the scene
+    // ask the same request themselves and cut their part of the frame short.
+    void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     void runPhase(Phase phase);
-    // Returns after a Stop (mid-frame) or once a whole frame ended with m_running false.
+    // Returns after a Stop or a stop request (mid-frame) or once a whole frame ended with
+    // m_running false.
     void runLoop();
 
     const std::vector<SystemRunnerEntry>& entries() const { return m_entries; }
@@ -61,6 +68,7 @@ private:
     std::vector<Phase> m_phases;
     bool m_quit = false;
     bool m_profiling = false;
+    std::function<bool()> m_stopRequested;
 };
 
 } // namespace Core

@@ -1,8 +1,11 @@
 // Menus worked with the direction keys, "Ok" and the mouse: where the focus goes over a
 // layout of buttons (one of them disabled), what covers it, what the mouse does, what a
-// click reaches, and how a focused button's look eases in and out.
+// click reaches, how a focused button's look eases in and out, and what a scene of very
+// many buttons costs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -251,6 +254,50 @@ TEST_F(FocusedButtonModifierTest, EasesTowardTheFocusedLookAndBackToExactlyWhere
     transform().m_pos = glm::vec2(5, 5);
     step(false);
     EXPECT_EQ(transform().m_pos, glm::vec2(5, 5));
+}
+
+// A scene of one focusable button asked for many times over, as a "Count" does, loaded and
+// given one frame of both focus systems.
+class ManyButtonsTest : public MenuTest::MenuFixture {
+protected:
+    ManyButtonsTest() {
+        addArchetypes(R"([{"Type": "Entity", "Name": "Button", "Data": {
+            "Transform": {"Position": [0, 0], "Scale": [1, 1], "Rotation": 0}, "Color": [1, 1, 1, 1],
+            "HoverComponent": {"Layer": 0}, "Focusable": {"Name": "Button", "Root": true},
+            "FocusedButtonModifier": {}}}])");
+        hover->m_topLayer = 0;
+    }
+
+    // The shortest of a few tries: another program busy on the machine only adds time.
+    double secondsToLoadAndRunAFrame(std::size_t buttons, int tries) {
+        const std::string name = "Buttons" + std::to_string(buttons) + ".json";
+        writeScene(name, R"([{"Name": "Button", "Archetype": "Button", "Count": )" + std::to_string(buttons) + "}]");
+        double shortest = 0.0;
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            const auto start = std::chrono::steady_clock::now();
+            scenes->load(name);
+            pressKeys({MenuTest::Keys::down});
+            focusSystem(focus.get(), &controls, hover.get());
+            focusedButtonModifierSystem(entities);
+            const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(focus->focused, focus->names.at("Button")) << "the frame gave the focus to the root";
+            scenes->unload(name);
+            focus->focused.reset();
+            pressKeys({});
+            shortest = attempt == 0 ? taken.count() : std::min(shortest, taken.count());
+        }
+        return shortest;
+    }
+};
+
+TEST_F(ManyButtonsTest, EachButtonCostsTheSameHoweverManyTheSceneHolds) {
+    // Four times the buttons take about four times as long. A cost that grows with the
+    // square of their number (a search of every button for each one) takes sixteen times as
+    // long, and at these counts that search is most of the work.
+    const std::size_t buttons = 32768;
+    const double fewer = secondsToLoadAndRunAFrame(buttons, 3);
+    const double more = secondsToLoadAndRunAFrame(4 * buttons, 2);
+    EXPECT_LT(more, 8.0 * fewer) << fewer << " s for " << buttons << " buttons, " << more << " s for four times as many";
 }
 
 }  // namespace

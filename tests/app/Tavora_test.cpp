@@ -870,6 +870,30 @@ TEST_F(TavoraEndingTest, AStopRequestCutsALongLoadShortAndTheRunEndsInFull) {
     EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
 }
 
+TEST_F(TavoraEndingTest, AStopRequestEndsAFrameOfAHugeSceneWithinMoments) {
+    // A hundred thousand backdrops that each cover the whole window: the software renderer
+    // takes minutes for one frame of them.
+    prepareGameFolder(R"({"Fullscreen": false, "Mute": true})");
+    const std::filesystem::path logoScene = gameFolder() / "Data/LogoScene.json";
+    nlohmann::json nodes = nlohmann::json::parse(contents(logoScene));
+    nodes.push_back({{"Name", "Backdrops"}, {"Archetype", "LogoBackdrop"}, {"Count", 100000}});
+    std::ofstream(logoScene, std::ios::trunc) << nodes.dump();
+    startGame();
+    ASSERT_TRUE(waitForLog("Loaded scene LogoScene.json", 1, startLimit)) << errors();
+    // Well into the first frame.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    kill(m_child.pid, SIGTERM);
+    const auto asked = std::chrono::steady_clock::now();
+
+    // A leak found at exit would change the status.
+    EXPECT_EQ(waitForExit(m_child, exitLimit), 0) << errors();
+    // Mostly the shutdown of the hundred thousand entities, on a busy machine with the
+    // sanitizers; the frame alone would take many times as long.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));
+    EXPECT_NE(log().find("Asked to stop from outside; shutting down"), std::string::npos) << log();
+    EXPECT_EQ(savedBindings(), 17u) << "the settings are saved";
+}
+
 TEST_F(TavoraEndingTest, ATruncatedStartUpFileIsNamedInOneLineAndTheRunStillEndsInFull) {
     // An archetype file of the first data, the first screen, and an archetype file after it.
     for (const char* file : {"Data/basicArchetypes.json", "Data/LogoScene.json", "Data/PauseMenuArchetypes.json"}) {

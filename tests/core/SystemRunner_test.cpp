@@ -83,6 +83,37 @@ TEST_F(SystemRunnerTest, StopInTheLoopEndsTheFrameAtOnce)
     EXPECT_EQ(runner.entries()[0].m_status, SystemStatus::Continue);
 }
 
+TEST_F(SystemRunnerTest, AStopRequestEndsTheLoopRightAfterTheSystemThatWasRunning)
+{
+    // The request comes while "render" works through its part of the second frame.
+    int frames = 0;
+    bool requested = false;
+    add("clock", [&](Phase phase) {
+        if (phase == 2) {
+            ++frames;
+        }
+        return SystemStatus::Continue;
+    });
+    add("render", [&](Phase phase) {
+        requested = requested || (phase == 4 && frames == 2);
+        return SystemStatus::Continue;
+    });
+    add("game");
+    Core::SystemRunner runner(m_runList, {2, 3, 4, 5});
+    std::size_t asked = 0;
+    runner.setStopRequest([&] {
+        ++asked;
+        return requested;
+    });
+    runner.runLoop();
+
+    EXPECT_TRUE(runner.quitRequested());
+    const std::vector<std::string> secondFrame(m_calls.begin() + 12, m_calls.end());
+    EXPECT_EQ(secondFrame, (std::vector<std::string>{"clock:2", "render:2", "game:2", "clock:3", "render:3", "game:3",
+                                                    "clock:4", "render:4"}));
+    EXPECT_EQ(asked, m_calls.size()) << "asked after every system";
+}
+
 TEST_F(SystemRunnerTest, ClearingRunningFinishesTheFrame)
 {
     Core::SystemRunner* runner = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/core/TimeChannels.h"
 #include "engine/core/TransformSystem.h"
 #include "engine/data/ColorComponent.h"
+#include "engine/services/gl/DrawPieces.h"
 #include "engine/services/gl/GLContext.h"
 #include "engine/services/gl/RandomComponent.h"
 #include "engine/services/gl/SpriteRecordWriter.h"
@@ -143,8 +144,13 @@ void GraphicsSystem::setFullscreen(bool on) {
 Core::SystemStatus GraphicsSystem::renderGraphics() {
     queueInstances();
     glClear(GL_COLOR_BUFFER_BIT);
-    collectAndUpload();
-    drawMaterials();
+    if (collectAndUpload()) {
+        drawMaterials();
+        return Core::SystemStatus::Continue;
+    }
+    // Asked to stop during the upload: the laid-out draws are dropped with the frame.
+    auto& materials = ResourceCache<Material, MaterialKey>::instance();
+    for (const auto& [layer, id] : m_drawOrder) materials.get(id).m_drawList.clear();
     return Core::SystemStatus::Continue;
 }
 
@@ -236,7 +242,7 @@ void GraphicsSystem::queueInstances() {
         [&](std::size_t index) { return entries[index].second; });
 }
 
-void GraphicsSystem::collectAndUpload() {
+bool GraphicsSystem::collectAndUpload() {
     auto& materials = ResourceCache<Material, MaterialKey>::instance();
     materials.forEach([this](ResourceId id, auto& entry) { m_drawOrder.emplace(entry.resource->m_layer, id); });
 
@@ -269,10 +275,12 @@ void GraphicsSystem::collectAndUpload() {
     }
     for (Material* material : laidOut) material->finishBatches();
 
-    m_instanceBuffer.upload([this](InstanceData* records) { writeSprites(records); });
+    const bool uploaded =
+        m_instanceBuffer.upload([this](InstanceData* records) { writeSprites(records); }, m_stopRequested);
     m_spriteRuns.clear();
     m_spriteCount = 0;
     m_frameTransforms.reset();
+    return uploaded;
 }
 
 void GraphicsSystem::writeSprites(InstanceData* records) {
@@ -287,12 +295,13 @@ void GraphicsSystem::writeSprites(InstanceData* records) {
 
 void GraphicsSystem::drawMaterials() {
     auto& materials = ResourceCache<Material, MaterialKey>::instance();
-    for (const auto& [layer, id] : m_drawOrder) drawMaterial(materials.get(id), m_instanceBuffer, *this);
+    DrawPieces pieces(m_stopRequested);
+    for (const auto& [layer, id] : m_drawOrder) drawMaterial(materials.get(id), m_instanceBuffer, *this, pieces);
 }
 
-void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& graphics) {
+void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& graphics, DrawPieces& pieces) {
     // glUseProgram refuses a program that did not link and keeps the previous one current.
-    if (!material.m_program.get().linked()) {
+    if (!material.m_program.get().linked() || pieces.stopped()) {
         material.m_drawList.clear();
         return;
     }
@@ -307,9 +316,7 @@ void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& gr
     }
     for (const DrawEntry& entry : material.m_drawList) {
         glBindVertexArray(entry.m_mesh.m_package->m_vertexArray);
-        buffer.bindAttributes(entry.m_firstInstance);
-        glDrawArraysInstanced(static_cast<GLenum>(entry.m_mesh.m_mode), entry.m_mesh.m_first, entry.m_mesh.m_count,
-                              entry.m_instanceCount);
+        if (!pieces.draw(entry, buffer)) break;
     }
     material.m_drawList.clear();
 }

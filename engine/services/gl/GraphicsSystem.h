@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -42,14 +43,19 @@ public:
     // Draws every enabled graphics component and the instances others queued (phase 4):
     // queueInstances, clear, collectAndUpload, drawMaterials.
     Core::SystemStatus renderGraphics();
+    // Asked while a frame is uploaded and drawn: once it answers true the rest of the frame
+    // is left undrawn, so a run asked to stop ends soon however much the scene holds (see
+    // DrawPieces). Empty: every frame is drawn in full.
+    void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     // Adds one instance per enabled graphics component to its material: counts them,
     // for collectAndUpload to write straight into the shared buffer.
     void queueInstances();
     // Fixes the draw order, moves every material's instances into the shared buffer and
     // uploads it. A material whose program did not link is skipped, with one Error line.
     // The sprites' records are made here, from the components as they stand, for the
-    // sprites queueInstances counted: call the two one after the other.
-    void collectAndUpload();
+    // sprites queueInstances counted: call the two one after the other. False when the stop
+    // request cut the upload short: then draw nothing.
+    bool collectAndUpload();
     // One program switch per live material, one instanced draw per mesh it has instances of.
     void drawMaterials();
     // Presents the frame and holds the frame rate at about m_frameRateCap (phase 5).
@@ -100,10 +106,14 @@ private:
     std::optional<TransformSystem::Reader> m_frameTransforms;
     // The sprites' colours by id, kept while the colour table holds still.
     SparseTableIndex<ColorComponent> m_colorIndex;
+    std::function<bool()> m_stopRequested;
 };
 
-// Issues one material's draws: program, uniforms, texture, one instanced draw per mesh.
-// A material whose program did not link draws nothing.
-void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& graphics);
+class DrawPieces;
+
+// Issues one material's draws: program, uniforms, texture, one instanced draw per mesh,
+// through the frame's pieces. A material whose program did not link draws nothing; once the
+// pieces were stopped nothing is drawn. Either way the material's draw list is emptied.
+void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& graphics, DrawPieces& pieces);
 
 }  // namespace GL

@@ -76,9 +76,11 @@ public:
     // Uploads the store, then the queued ranges, into the GL buffer (growing it when
     // needed, writing straight into its mapped memory), and empties both. With reserved
     // ranges, `fill` is given the first record of the written memory and writes them
-    // there (it may be called again, on another copy, when the mapping fails).
+    // there (it may be called again, on another copy, when the mapping fails). A stop
+    // request is asked between pieces of copyPieceRecords: once it answers true the rest
+    // is left unwritten and upload returns false, so draw nothing from that buffer.
     using Fill = std::function<void(Record* records)>;
-    void upload(const Fill& fill = {});
+    bool upload(const Fill& fill = {}, const std::function<bool()>& stopRequested = {});
     // Queues `count` records that stay where they are until the next upload, which
     // copies them after the store and the ranges queued before.
     void queue(const Record* records, std::uint64_t count);
@@ -95,8 +97,11 @@ public:
     static std::uint64_t grownCapacity(std::uint64_t n) { return InstanceBufferObject::grownCapacity(n, sizeof(Record)); }
 
     // Copies the store and the queued records to `records`; the reserved ranges are left
-    // to `fill`.
-    void writeQueued(Record* records, const Fill& fill) const;
+    // to `fill`. False when the stop request cut it short.
+    bool writeQueued(Record* records, const Fill& fill, const std::function<bool()>& stopRequested = {}) const;
+
+    // Records copied between two questions to the stop request: some tens of milliseconds.
+    static constexpr std::uint64_t copyPieceRecords = std::uint64_t{1} << 20;
 
     std::vector<Record> m_instances;
     // A range without records is reserved room.
@@ -112,13 +117,17 @@ public:
 using InstanceBuffer = BasicInstanceBuffer<InstanceData>;
 
 template <class Record>
-void BasicInstanceBuffer<Record>::upload(const Fill& fill) {
+bool BasicInstanceBuffer<Record>::upload(const Fill& fill, const std::function<bool()>& stopRequested) {
     const std::uint64_t n = queuedCount();
-    if (n == 0) return;
-    uploadRecords(n, sizeof(Record), [&](void* records) { writeQueued(static_cast<Record*>(records), fill); });
+    if (n == 0) return true;
+    bool complete = true;
+    uploadRecords(n, sizeof(Record), [&](void* records) {
+        complete = writeQueued(static_cast<Record*>(records), fill, stopRequested);
+    });
     m_instances.clear();
     m_queued.clear();
     m_queuedRecords = 0;
+    return complete;
 }
 
 template <class Record>
@@ -144,18 +153,26 @@ void BasicInstanceBuffer<Record>::bindAttributes(std::uint64_t first) const {
 }
 
 template <class Record>
-void BasicInstanceBuffer<Record>::writeQueued(Record* records, const Fill& fill) const {
+bool BasicInstanceBuffer<Record>::writeQueued(Record* records, const Fill& fill,
+                                              const std::function<bool()>& stopRequested) const {
     Record* target = std::copy(m_instances.begin(), m_instances.end(), records);
     bool reserved = false;
     for (const Range& range : m_queued) {
-        if (range.records != nullptr) {
-            std::copy(range.records, range.records + range.count, target);
-        } else {
+        if (range.records == nullptr) {
             reserved = true;
+            target += range.count;
+            continue;
+        }
+        for (std::uint64_t done = 0; done < range.count;) {
+            if (stopRequested && stopRequested()) return false;
+            const std::uint64_t piece = std::min(range.count - done, copyPieceRecords);
+            std::copy(range.records + done, range.records + done + piece, target + done);
+            done += piece;
         }
         target += range.count;
     }
     if (reserved && fill) fill(records);
+    return true;
 }
 
 }  // namespace GL

@@ -63,7 +63,9 @@ void TextSystem::render() {
         }
     }
     std::vector<InstanceData> instances;
+    std::size_t visited = 0;
     table<TextComponent>().forEach([&](Core::EntityId id, TextComponent& text) {
+        if (m_stopRequested && visited++ % stopPollTexts == 0 && m_stopRequested()) return true;
         if (text.m_font.empty() || text.m_material.empty()) return false;
         updateTextLayout(text);
         instances.clear();

@@ -3,6 +3,8 @@
 // glyphs becomes one instance of the text mesh in the component's material.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,11 @@ public:
 
     // Phase 4: queues the glyph instances of every text component.
     void render();
+    // Asked every stopPollTexts texts while they are laid out and queued: once it answers
+    // true the frame's other texts are left out, so a run asked to stop ends soon however many
+    // texts the scene holds. Empty: every text is queued.
+    void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    static constexpr std::size_t stopPollTexts = 256;
 
     // The text program's key. Resolved in phase 1, or here on first use when a text is
     // made earlier (a scene loaded before phase 1); throws the archetype manager's error
@@ -47,4 +54,5 @@ private:
     std::shared_ptr<ArchetypeManager> m_archetypeManager;
     std::shared_ptr<TransformSystem> m_transformSystem;
     bool m_reportedMissingMesh = false;
+    std::function<bool()> m_stopRequested;
 };

@@ -14,8 +14,10 @@
 #include <fstream>
 #include <thread>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/Logger.h"
+#include "engine/services/gl/DrawPieces.h"
 #include "tests/services/gl/GraphicsTestScene.h"
 #include "tests/support/TempDirectory.h"
 
@@ -94,6 +96,63 @@ TEST_F(GraphicsSystemTest, HigherLayersCoverLowerOnesWhateverTheirIds) {
     scene.sprite(sameLayer, {-0.25f, 0.0f}, {1.0f, 1.0f}, glm::vec4(1, 0, 1, 1));
     scene.render();
     EXPECT_TRUE(near(scene.at({-0.1f, 0.0f}), 255, 0, 255)) << scene.at({-0.1f, 0.0f});
+}
+
+TEST_F(GraphicsSystemTest, AStopRequestLeavesTheRestOfTheFrameUndrawn) {
+    // One draw of many instances: the first piece of them red on the left, the rest green on
+    // the right, in the order they are drawn.
+    const GL::MaterialHandle material = colorMaterial(0);
+    const auto piece = static_cast<int>(GL::DrawPieces::pieceInstances);
+    for (int index = 0; index < 3 * piece; ++index) {
+        const bool first = index < piece;
+        scene.sprite(material, {first ? -1.0f : 1.0f, 0.0f}, {1.0f, 1.0f}, first ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 1, 0, 1));
+    }
+    struct Case {
+        const char* what;
+        std::function<bool(std::size_t asked)> request;
+        bool restDrawn;
+    };
+    const Case cases[] = {
+        {"no request", {}, true},
+        {"a request that never comes", [](std::size_t) { return false; }, true},
+        {"a request after the first piece", [](std::size_t asked) { return asked > 1; }, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        std::size_t asked = 0;
+        scene.m_graphics->setStopRequest(each.request ? std::function<bool()>([&] { return each.request(++asked); })
+                                                      : std::function<bool()>());
+        scene.render();
+        EXPECT_TRUE(near(scene.at({-1.0f, 0.0f}), 255, 0, 0)) << scene.at({-1.0f, 0.0f});
+        if (each.restDrawn) {
+            EXPECT_TRUE(near(scene.at({1.0f, 0.0f}), 0, 255, 0)) << scene.at({1.0f, 0.0f});
+        } else {
+            EXPECT_TRUE(near(scene.at({1.0f, 0.0f}), 0, 0, 0)) << scene.at({1.0f, 0.0f});
+        }
+    }
+
+    // Asked as the frame begins, the request leaves even the first piece out, and the next
+    // frame without it draws everything again.
+    scene.m_graphics->setStopRequest([] { return true; });
+    scene.render();
+    EXPECT_TRUE(near(scene.at({-1.0f, 0.0f}), 0, 0, 0)) << scene.at({-1.0f, 0.0f});
+    scene.m_graphics->setStopRequest({});
+    scene.render();
+    EXPECT_TRUE(near(scene.at({1.0f, 0.0f}), 0, 255, 0)) << scene.at({1.0f, 0.0f});
+}
+
+TEST(InstanceBufferUpload, AStopRequestCutsTheCopyOfQueuedRecordsShort) {
+    GlTest::Scene scene;
+    ASSERT_TRUE(scene.open());
+    GL::InstanceBuffer buffer;
+    const std::vector<InstanceData> records(GL::InstanceBuffer::copyPieceRecords + 1);
+    std::size_t asked = 0;
+    buffer.queue(records.data(), records.size());
+    EXPECT_FALSE(buffer.upload({}, [&] { return ++asked > 1; })) << "asked again after the first piece";
+    EXPECT_EQ(asked, 2u);
+    EXPECT_EQ(buffer.queuedCount(), 0u) << "the next frame starts empty";
+    buffer.queue(records.data(), records.size());
+    EXPECT_TRUE(buffer.upload({}, [] { return false; }));
 }
 
 TEST_F(GraphicsSystemTest, AnEmptyFrameIsClearedAndMakesNoBuffer) {

@@ -181,6 +181,22 @@ TEST_F(TextSystemTest, GlyphsTakeTheTextColourAndEmptyTextDrawsNothing) {
     EXPECT_LT(red.green / red.count, 20);
 }
 
+TEST_F(TextSystemTest, AStopRequestLeavesTheFramesLaterTextsOut) {
+    // A request's first question comes with the first text, the next one a poll later: the
+    // texts on the right all come after it.
+    for (std::size_t index = 0; index < TextSystem::stopPollTexts; ++index) world().textEntity({{"Text", "X"}}, {-1.5f, 0.0f});
+    for (int index = 0; index < 50; ++index) world().textEntity({{"Text", "X"}}, {1.5f, 0.0f});
+    EXPECT_GT(world().drawFrame().maxX, anchorColumn) << "without a request every text is drawn";
+
+    std::size_t asked = 0;
+    world().text->setStopRequest([&] { return ++asked > 1; });
+    const Ink cut = world().drawFrame();
+    world().text->setStopRequest({});
+    EXPECT_EQ(asked, 2u);
+    EXPECT_GT(cut.count, 0) << "the texts before the request are drawn";
+    EXPECT_LT(cut.maxX, anchorColumn) << "the later ones are not";
+}
+
 TEST_F(TextSystemTest, ChangedTextIsLaidOutAgainOnceMarkedDirty) {
     const Core::EntityId id =
         world().textEntity({{"Text", "H"}, {"Size", {0.6, 0.6}}, {"XJustification", "Positive"}});
