@@ -849,10 +849,10 @@ TEST_F(TavoraEndingTest, ADisplayThatGoesAwayEndsTheRunAsALostWindowDoesAndKeeps
 }
 
 TEST_F(TavoraEndingTest, AStopRequestCutsALongLoadShortAndTheRunEndsInFull) {
-    // A scene far too large to load in the time the test waits.
+    // A scene as large as a node may ask for, far too large to load in the time the test waits.
     prepareGameFolder(R"({"Fullscreen": false, "Mute": true})");
     std::ofstream(gameFolder() / "Data/LogoScene.json", std::ios::trunc)
-        << R"([{"Name": "Backdrop", "Archetype": "LogoBackdrop", "Count": 5000000}])";
+        << R"([{"Name": "Backdrop", "Archetype": "LogoBackdrop", "Count": 2000000}])";
     startGame();
 
     Display* display = XOpenDisplay(nullptr);
