@@ -30,6 +30,7 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/HeldBackSignal.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -60,13 +61,7 @@ Child start(const std::filesystem::path& output, const std::vector<std::string>*
     Child child;
     child.pid = fork();
     if (child.pid == 0) {
-        if (pendingSignal != 0) {
-            sigset_t held;
-            sigemptyset(&held);
-            sigaddset(&held, pendingSignal);
-            sigprocmask(SIG_BLOCK, &held, nullptr);
-            kill(getpid(), pendingSignal);
-        }
+        if (pendingSignal != 0) TestSupport::sendHeldBackSignal(pendingSignal);
         const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(file, STDOUT_FILENO);
         dup2(errors != nullptr ? open(errors->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : file, STDERR_FILENO);

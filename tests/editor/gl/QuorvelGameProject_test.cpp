@@ -35,6 +35,7 @@
 #include "game/PlayerComponent.h"
 #include "tests/support/LogCapture.h"
 #include "tests/editor/gl/EditorPictures.h"
+#include "tests/support/HeldBackSignal.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -43,6 +44,14 @@ namespace {
 using EditorTest::editorFolder;
 using EditorTest::Picture;
 using EditorTest::readRenderTarget;
+
+// The program's data in a folder of the test's own, its art shared, with an empty log folder.
+void layOutEditorFolder(const TestSupport::TempDirectory& folder) {
+    std::filesystem::copy(editorFolder / "Data", folder.path() / "Data", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(std::filesystem::canonical(editorFolder / "Assets"),
+                                              folder.path() / "Assets");
+    std::filesystem::create_directory(folder.path() / "Log");
+}
 
 // What the window shows in the state the frame left: the frame's draw again (with the
 // overlay's records when it is on), read back before it is presented.
@@ -284,10 +293,7 @@ TEST_F(EditorProgram, EveryTapOfAKeyCountsAlsoWhenSeveralFallWithinOneFrame) {
 
 TEST_F(EditorProgram, MalformedStartUpDataIsNamedInTheOneLineOnStandardError) {
     TestSupport::TempDirectory folder;
-    std::filesystem::copy(editorFolder / "Data", folder.path() / "Data", std::filesystem::copy_options::recursive);
-    std::filesystem::create_directory_symlink(std::filesystem::canonical(editorFolder / "Assets"),
-                                              folder.path() / "Assets");
-    std::filesystem::create_directory(folder.path() / "Log");
+    layOutEditorFolder(folder);
     folder.write("Data/gameplayScene.json", "[{\"Name\": \"Player\", \"Archetype\": }]");
     options.workingFolder = folder.path();
     options.frameLimit = 2;
@@ -304,10 +310,7 @@ TEST_F(EditorProgram, MalformedStartUpDataIsNamedInTheOneLineOnStandardError) {
 TEST(EditorProgramRun, AStopAskedForBeforeTheProgramStartsEndsTheRunInFull) {
     // The built program in a copy of its folder, with a log folder of its own.
     TestSupport::TempDirectory folder;
-    std::filesystem::copy(editorFolder / "Data", folder.path() / "Data", std::filesystem::copy_options::recursive);
-    std::filesystem::create_directory_symlink(std::filesystem::canonical(editorFolder / "Assets"),
-                                              folder.path() / "Assets");
-    std::filesystem::create_directory(folder.path() / "Log");
+    layOutEditorFolder(folder);
     const std::filesystem::path program = folder.path() / "QuorvelGameProject";
     std::filesystem::copy_file(editorFolder / "QuorvelGameProject", program);
     const std::filesystem::path output = folder.path() / "output.txt";
@@ -318,11 +321,7 @@ TEST(EditorProgramRun, AStopAskedForBeforeTheProgramStartsEndsTheRunInFull) {
     if (child == 0) {
         // Sent before the program starts and held back until it unblocks it: the program gets
         // the request before its first own step, which must not end it on the spot.
-        sigset_t held;
-        sigemptyset(&held);
-        sigaddset(&held, SIGTERM);
-        sigprocmask(SIG_BLOCK, &held, nullptr);
-        kill(getpid(), SIGTERM);
+        TestSupport::sendHeldBackSignal(SIGTERM);
         const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(file, STDOUT_FILENO);
         dup2(file, STDERR_FILENO);
