@@ -9,12 +9,17 @@
 //     instance records written here with plain OpenGL calls (upload, clear, one draw,
 //     swap). fps_over_bare is the engine's frame rate over the bare one, the median of
 //     24 pairs of frames after three warm-up pairs (goal at least 0.9).
+//   BM_StopRequestFrames/N/T/textured: whole frames as the programs draw them, with a stop
+//     request set (the draws go in pieces, with fences), against the same frames drawn whole;
+//     untextured 9 pixels wide or textured 32 pixels wide. over_whole is the median of the
+//     pairs' frame-rate ratios (goal at least 0.95), waits how often one such frame waited.
 // A GL context is needed: without a DISPLAY a private Xvfb server is started (software
 // rendering, so the frame rates say little about a real GPU; T sets LP_NUM_THREADS).
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <array>
@@ -22,8 +27,11 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,15 +44,41 @@
 #include "engine/services/gl/GraphicsRecords.h"
 #include "engine/services/gl/GraphicsSystem.h"
 #include "bench/BenchDisplay.h"
+#include "platform/TerminationRequest.h"
+#include "platform/WindowSystemErrors.h"
 
 namespace {
 
 std::string shaderPath(const std::string& file) { return std::string(TAVORA_SOURCE_DIR) + "/Data/Shaders/" + file; }
 
-// N unit-scaled, coloured sprites of one material spread over the visible world.
+// How the sprites look: untextured 9 pixels wide (at 960x540), or textured 32 pixels wide.
+enum class Look { plain, textured };
+
+// A 32 by 32 image of four coloured quadrants, written once per run beside the system's
+// temporary files.
+std::string quadrantImage() {
+    static const std::string path = [] {
+        std::vector<unsigned char> pixels(32 * 32 * 4);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                unsigned char* pixel = &pixels[static_cast<std::size_t>((y * 32 + x) * 4)];
+                pixel[0] = x < 16 ? 255 : 40;
+                pixel[1] = y < 16 ? 255 : 90;
+                pixel[2] = (x + y) % 7 == 0 ? 255 : 120;
+                pixel[3] = 255;
+            }
+        }
+        const std::string file = (std::filesystem::temp_directory_path() / "tavora_bench_quadrants.png").string();
+        stbi_write_png(file.c_str(), 32, 32, 4, pixels.data(), 32 * 4);
+        return file;
+    }();
+    return path;
+}
+
+// N coloured sprites of one material spread over the visible world.
 class SpriteWorld {
 public:
-    explicit SpriteWorld(std::int64_t count, int rendererThreads = 0) {
+    explicit SpriteWorld(std::int64_t count, int rendererThreads = 0, Look look = Look::plain) {
         // Read by the software renderer when the window's context is made.
         if (rendererThreads > 0) setenv("LP_NUM_THREADS", std::to_string(rendererThreads).c_str(), 1);
         m_entities = std::make_shared<Core::EntityManager>();
@@ -57,9 +91,14 @@ public:
         if (!m_opened) return;
         glfwSwapInterval(0);
 
+        const bool textured = look == Look::textured;
         const GL::ProgramKey program{{shaderPath("sprite.vert"), GL::glVertexShader},
-                                     {shaderPath("color.frag"), GL::glFragmentShader}};
-        const GL::MaterialHandle material = GL::MaterialHandle::acquire(GL::MaterialKey{std::nullopt, program, 0});
+                                     {shaderPath(textured ? "sprite.frag" : "color.frag"), GL::glFragmentShader}};
+        std::optional<GL::TextureKey> texture;
+        if (textured) texture = GL::TextureKey(GL::TextureRead{quadrantImage()});
+        const GL::MaterialHandle material = GL::MaterialHandle::acquire(GL::MaterialKey{texture, program, 0});
+        // World units of 0.05 are 9 pixels at 960x540, 0.18 are 32.
+        const float size = textured ? 0.18f : 0.05f;
         auto vertex = [](float x, float y) { return GL::Vertex{{x, y}, {x + 0.5f, 0.5f - y}, {1, 1, 1, 1}}; };
         GL::MeshPackageRead package;
         package.m_meshes.push_back({"Quad",
@@ -75,7 +114,7 @@ public:
             const Core::EntityId id = m_entities->createEntity();
             const float x = static_cast<float>((i * 37) % 1000) / 1000.0f * 5.0f - 2.5f;
             const float y = static_cast<float>((i * 91) % 1000) / 1000.0f * 2.8f - 1.4f;
-            transforms->set(id, Transform{{x, y}, {0.05f, 0.05f}, 0.01f * static_cast<float>(i % 600)});
+            transforms->set(id, Transform{{x, y}, {size, size}, 0.01f * static_cast<float>(i % 600)});
             graphics->set(id, GL::GraphicsComponent{material, quad, true});
             colors->set(id, ColorComponent(glm::vec4(x * 0.2f + 0.5f, y * 0.3f + 0.5f, 0.6f, 1.0f)));
         }
@@ -312,6 +351,69 @@ BENCHMARK(BM_Frames)
     ->Args({10000, 2})
     ->Args({100000, 2})
     ->Iterations(24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Pairs of frames, with and without the request, the order swapped every pair.
+void BM_StopRequestFrames(benchmark::State& state) {
+    if (!Bench::ensureDisplay("the drawing benchmarks are")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const Look look = state.range(2) != 0 ? Look::textured : Look::plain;
+    SpriteWorld world(state.range(0), static_cast<int>(state.range(1)), look);
+    if (!world.opened()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    GL::GraphicsSystem& graphics = world.graphics();
+    // What the game's and the editor build's mains ask.
+    const std::function<bool()> asMainAsks = [] {
+        return Platform::terminationRequested() || Platform::gameWindowLost();
+    };
+    const auto frame = [&](bool withRequest) {
+        graphics.setStopRequest(withRequest ? asMainAsks : std::function<bool()>());
+        const auto start = std::chrono::steady_clock::now();
+        graphics.renderGraphics();
+        graphics.present();
+        glFinish();
+        return secondsSince(start);
+    };
+    for (int warmUp = 0; warmUp < 3; ++warmUp) {
+        frame(true);
+        frame(false);
+    }
+    std::vector<double> asked;
+    std::vector<double> whole;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        if (asked.size() % 2 == 0) {
+            asked.push_back(frame(true));
+            whole.push_back(frame(false));
+        } else {
+            whole.push_back(frame(false));
+            asked.push_back(frame(true));
+        }
+        ratios.push_back(whole.back() / asked.back());
+    }
+    graphics.setStopRequest({});
+    state.counters["asked_fps"] = 1.0 / median(asked);
+    state.counters["whole_fps"] = 1.0 / median(whole);
+    state.counters["over_whole"] = median(ratios);
+    frame(true);
+    state.counters["waits"] = graphics.drawPieces().waits();
+    state.SetLabel(std::string(look == Look::textured ? "textured 32 px, " : "untextured 9 px, ") +
+                   std::to_string(state.range(1)) + " renderer threads");
+}
+BENCHMARK(BM_StopRequestFrames)
+    ->ArgsProduct({{10000, 100000}, {8, 2}, {0, 1}})
+    ->Iterations(24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// A million sprites take seconds a frame with the software renderer: fewer pairs.
+BENCHMARK(BM_StopRequestFrames)
+    ->ArgsProduct({{1000000}, {8, 2}, {0, 1}})
+    ->Iterations(6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

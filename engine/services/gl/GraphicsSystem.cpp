@@ -81,6 +81,7 @@ Core::SystemStatus GraphicsSystem::init() {
 void GraphicsSystem::shutdown() {
     m_drawOrder.clear();
     if (m_window == nullptr) return;
+    m_drawPieces.release();
     releaseAllGLObjects();
     m_instanceBuffer.releaseGL();
     setHasContext(false);
@@ -295,8 +296,9 @@ void GraphicsSystem::writeSprites(InstanceData* records) {
 
 void GraphicsSystem::drawMaterials() {
     auto& materials = ResourceCache<Material, MaterialKey>::instance();
-    DrawPieces pieces(m_stopRequested);
-    for (const auto& [layer, id] : m_drawOrder) drawMaterial(materials.get(id), m_instanceBuffer, *this, pieces);
+    m_drawPieces.beginFrame(m_stopRequested);
+    for (const auto& [layer, id] : m_drawOrder) drawMaterial(materials.get(id), m_instanceBuffer, *this, m_drawPieces);
+    m_drawPieces.endFrame();
 }
 
 void drawMaterial(Material& material, InstanceBuffer& buffer, GraphicsSystem& graphics, DrawPieces& pieces) {

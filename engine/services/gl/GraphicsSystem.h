@@ -19,6 +19,7 @@
 
 #include "engine/core/System.h"
 #include "engine/core/TransformSystem.h"
+#include "engine/services/gl/DrawPieces.h"
 #include "engine/services/gl/GraphicsComponent.h"
 #include "engine/services/gl/InstanceBuffer.h"
 #include "engine/services/gl/Material.h"
@@ -47,6 +48,8 @@ public:
     // is left undrawn, so a run asked to stop ends soon however much the scene holds (see
     // DrawPieces). Empty: every frame is drawn in full.
     void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    // How the last frame's draws went in pieces: its waits for the GPU, the next piece's size.
+    const DrawPieces& drawPieces() const { return m_drawPieces; }
     // Adds one instance per enabled graphics component to its material: counts them,
     // for collectAndUpload to write straight into the shared buffer.
     void queueInstances();
@@ -107,9 +110,9 @@ private:
     // The sprites' colours by id, kept while the colour table holds still.
     SparseTableIndex<ColorComponent> m_colorIndex;
     std::function<bool()> m_stopRequested;
+    // Kept from frame to frame: the size of the draws' pieces follows the GPU's measured rate.
+    DrawPieces m_drawPieces;
 };
-
-class DrawPieces;
 
 // Issues one material's draws: program, uniforms, texture, one instanced draw per mesh,
 // through the frame's pieces. A material whose program did not link draws nothing; once the

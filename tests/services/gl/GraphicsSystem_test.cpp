@@ -102,7 +102,7 @@ TEST_F(GraphicsSystemTest, AStopRequestLeavesTheRestOfTheFrameUndrawn) {
     // One draw of many instances: the first piece of them red on the left, the rest green on
     // the right, in the order they are drawn.
     const GL::MaterialHandle material = colorMaterial(0);
-    const auto piece = static_cast<int>(GL::DrawPieces::pieceInstances);
+    const auto piece = static_cast<int>(GL::DrawPieces::firstPieceInstances);
     for (int index = 0; index < 3 * piece; ++index) {
         const bool first = index < piece;
         scene.sprite(material, {first ? -1.0f : 1.0f, 0.0f}, {1.0f, 1.0f}, first ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 1, 0, 1));
@@ -112,13 +112,16 @@ TEST_F(GraphicsSystemTest, AStopRequestLeavesTheRestOfTheFrameUndrawn) {
         std::function<bool(std::size_t asked)> request;
         bool restDrawn;
     };
+    // The pieces keep their first size until a frame is drawn through to its second fence,
+    // which only the request that never comes does: it goes last.
     const Case cases[] = {
         {"no request", {}, true},
-        {"a request that never comes", [](std::size_t) { return false; }, true},
         {"a request after the first piece", [](std::size_t asked) { return asked > 1; }, false},
+        {"a request that never comes", [](std::size_t) { return false; }, true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
+        ASSERT_EQ(scene.m_graphics->drawPieces().pieceInstances(), GL::DrawPieces::firstPieceInstances);
         std::size_t asked = 0;
         scene.m_graphics->setStopRequest(each.request ? std::function<bool()>([&] { return each.request(++asked); })
                                                       : std::function<bool()>());
