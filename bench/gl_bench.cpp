@@ -51,6 +51,12 @@ namespace {
 
 std::string shaderPath(const std::string& file) { return std::string(TAVORA_SOURCE_DIR) + "/Data/Shaders/" + file; }
 
+// The stop request the game's and the editor build's mains set: the renderer is measured as
+// they run it.
+std::function<bool()> asMainAsks() {
+    return [] { return Platform::terminationRequested() || Platform::gameWindowLost(); };
+}
+
 // How the sprites look: untextured 9 pixels wide (at 960x540), or textured 32 pixels wide.
 enum class Look { plain, textured };
 
@@ -87,6 +93,7 @@ public:
         m_transforms = std::make_shared<TransformSystem>(m_entities);
         m_graphics = std::make_shared<GL::GraphicsSystem>(m_entities, m_transforms);
         m_graphics->m_frameRateCap = 0.0;
+        m_graphics->setStopRequest(asMainAsks());
         m_opened = m_graphics->run(Core::Phases::Initialize) == Core::SystemStatus::Continue;
         if (!m_opened) return;
         glfwSwapInterval(0);
@@ -367,12 +374,8 @@ void BM_StopRequestFrames(benchmark::State& state) {
         return;
     }
     GL::GraphicsSystem& graphics = world.graphics();
-    // What the game's and the editor build's mains ask.
-    const std::function<bool()> asMainAsks = [] {
-        return Platform::terminationRequested() || Platform::gameWindowLost();
-    };
     const auto frame = [&](bool withRequest) {
-        graphics.setStopRequest(withRequest ? asMainAsks : std::function<bool()>());
+        graphics.setStopRequest(withRequest ? asMainAsks() : std::function<bool()>());
         const auto start = std::chrono::steady_clock::now();
         graphics.renderGraphics();
         graphics.present();
@@ -396,7 +399,6 @@ void BM_StopRequestFrames(benchmark::State& state) {
         }
         ratios.push_back(whole.back() / asked.back());
     }
-    graphics.setStopRequest({});
     state.counters["asked_fps"] = 1.0 / median(asked);
     state.counters["whole_fps"] = 1.0 / median(whole);
     state.counters["over_whole"] = median(ratios);
