@@ -22,6 +22,7 @@
 #include "game/FoodStation.h"
 #include "game/PlayerComponent.h"
 #include "platform/TerminationRequest.h"
+#include "platform/WindowSystemErrors.h"
 
 namespace Editor {
 
@@ -90,9 +91,16 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// The run is ended from outside: a request to stop (SIGTERM, Ctrl+C, the closing of the
+// terminal it was started from), or the window destroyed by another program or lost with
+// the connection to its display. Asked by the scene loads and between frames; shutdown then
+// runs in full, as after the window's close.
+bool endedFromOutside() { return Platform::terminationRequested() || Platform::gameWindowLost(); }
+
 bool stoppedFromOutside() {
-    if (!Platform::terminationRequested()) return false;
-    logMessage.log("Asked to stop from outside; shutting down");
+    if (!endedFromOutside()) return false;
+    // A lost window says so itself.
+    if (Platform::terminationRequested()) logMessage.log("Asked to stop from outside; shutting down");
     return true;
 }
 
@@ -151,7 +159,7 @@ EditorComposition composeEditor(const EditorSystemFactory& makeEditorSystem, std
     editor.entities = std::make_shared<Core::EntityManager>();
     addEditorContainers(*editor.entities);
     editor.archetypes = std::make_shared<ArchetypeManager>();
-    editor.archetypes->setStopRequest([] { return Platform::terminationRequested(); });
+    editor.archetypes->setStopRequest(endedFromOutside);
 
     const auto& entities = editor.entities;
     editor.transforms = std::make_shared<TransformSystem>(entities);
@@ -194,6 +202,9 @@ int runEditor(const EditorRunOptions& options) {
         shutDown(editor);
         return ExitStatus::startFailed;
     }
+    // From here on a failed request on the window, or the loss of its display, is noted
+    // instead of ending the process, so the run ends with its shutdown.
+    Platform::watchGameWindow(editor.graphics->m_window);
     installInputCallbacks(editor.graphics);
     inputsEnabled = true;
 

@@ -14,6 +14,7 @@
 #include "engine/services/gl/RandomComponent.h"
 #include "engine/services/gl/Shader.h"
 #include "engine/services/gl/WindowSupport.h"
+#include "platform/WindowSystemErrors.h"
 
 namespace EditorGL {
 
@@ -78,7 +79,13 @@ Core::SystemStatus GraphicsSystem::run(Core::Phase phase) {
         glfwPollEvents();
         // Also while the editor draws into its target: the toolbar and the hover test
         // work in window pixels.
-        glfwGetFramebufferSize(m_window, &m_windowSize[0], &m_windowSize[1]);
+        std::array<int, 2> size{};
+        glfwGetFramebufferSize(m_window, &size[0], &size[1]);
+        // A window destroyed by another program, or gone with its display, is found here at
+        // the latest; the size read then is whatever the window library had at hand. The
+        // frame ends as after a close, before anything is drawn for a window that is gone.
+        if (Platform::gameWindowLost()) return Core::SystemStatus::Stop;
+        m_windowSize = size;
         return Core::SystemStatus::Continue;
     }
     if (phase == Core::Phases::Render) return renderGraphics();

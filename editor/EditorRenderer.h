@@ -128,7 +128,8 @@ public:
     GraphicsSystem(std::shared_ptr<Core::EntityManager> entityManager, std::shared_ptr<TransformSystem> transformSystem);
     ~GraphicsSystem() override;
 
-    // 0 opens the window, 3 notices a close and polls events, 4 draws, 5 presents,
+    // 0 opens the window, 3 notices a close, polls events and notices a window that is
+    // gone (destroyed by another program or lost with its display), 4 draws, 5 presents,
     // 6 closes the window.
     Core::SystemStatus run(Core::Phase phase) override;
     const char* name() const override { return "Editor Graphics System"; }

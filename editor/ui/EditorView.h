@@ -42,8 +42,10 @@ public:
 
     // After the context is made: install the back-ends (and their window callbacks).
     virtual void init() = 0;
-    // Before ImGui::NewFrame: display size, time step, mouse and keys for the frame.
-    virtual void newFrame() = 0;
+    // Before ImGui::NewFrame: display size, time step, mouse and keys for the frame. False
+    // when the window is gone: what it read of the window is not to be trusted, and the
+    // frame is not drawn.
+    virtual bool newFrame() = 0;
     // After ImGui::Render. editorShown: the editor covers the window this frame, so the parts
     // of the window no editor window covers are cleared first (the game went off-screen).
     virtual void render(ImDrawData* drawData, bool editorShown) = 0;

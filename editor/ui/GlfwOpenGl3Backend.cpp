@@ -7,6 +7,8 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "platform/WindowSystemErrors.h"
+
 void GlfwOpenGl3Backend::init()
 {
     m_window = m_windowSource ? m_windowSource() : nullptr;
@@ -28,13 +30,17 @@ void GlfwOpenGl3Backend::keyEvent(int key, int scancode, int action, int mods)
     });
 }
 
-void GlfwOpenGl3Backend::newFrame()
+bool GlfwOpenGl3Backend::newFrame()
 {
     m_taps.frameStarts([this](int heldKey, int heldScancode, int heldAction, int heldMods) {
         ImGui_ImplGlfw_KeyCallback(m_window, heldKey, heldScancode, heldAction, heldMods);
     });
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // The platform back-end has just asked the window for its sizes and the pointer; once the
+    // window is gone those requests failed and left whatever the window library had at hand,
+    // and a negative display size ends the process in ImGui::NewFrame.
+    return !Platform::gameWindowLost();
 }
 
 void GlfwOpenGl3Backend::render(ImDrawData* drawData, bool editorShown)

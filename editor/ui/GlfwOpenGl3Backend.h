@@ -26,7 +26,7 @@ public:
     // are still called, and callbacks it installs afterwards should forward to the
     // library's (ImGui_ImplGlfw_KeyCallback and the others).
     void init() override;
-    void newFrame() override;
+    bool newFrame() override;
     void render(ImDrawData* drawData, bool editorShown) override;
     // Must run while the window still exists: it gives the window its callbacks back.
     void shutdown() override;

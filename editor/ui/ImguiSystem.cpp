@@ -144,7 +144,9 @@ void ImguiSystem::update()
     ImGui::SetCurrentContext(m_context);
     showOrHide();
 
-    m_backend->newFrame();
+    if (!m_backend->newFrame()) {
+        return;
+    }
     ImGui::NewFrame();
     frameStartDepths() = currentStackDepths();
     if (m_enabled) {

@@ -1,20 +1,25 @@
 // The editor build run in-process on the test display for a set number of frames, from
 // its own folder in the build: what its window shows, its off-screen target, the
 // collision overlay's outlines, a debug key that loads the 100,000-entity scene, keys
-// tapped faster than its frames, the chef picking food up at a station, and the one line
-// on standard error that names a malformed start-up file. Last, the built program itself,
-// started with a stop request already waiting.
+// tapped faster than its frames, the chef picking food up at a station, a window destroyed
+// between frames, and the one line on standard error that names a malformed start-up
+// file. Last, the built program itself: started with a stop request already waiting, and
+// its window ended by another program or lost with its display.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,6 +43,10 @@
 #include "tests/support/HeldBackSignal.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/XvfbDisplay.h"
+
+// Last: Xlib's names (Window, Status, None, ...) would clash with the engine's.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -73,6 +82,60 @@ glm::ivec2 pixelOf(glm::vec2 world, const EditorGL::GraphicsSystem& graphics) {
     const glm::vec2 clip = (world - graphics.m_cameraOffset) * graphics.m_worldScale;
     return {static_cast<int>((clip.x + 1.0f) * 0.5f * static_cast<float>(graphics.m_windowSize[0])),
             static_cast<int>((clip.y + 1.0f) * 0.5f * static_cast<float>(graphics.m_windowSize[1]))};
+}
+
+// The program's window on `display` ("Simple example"), or 0 while there is none.
+Window findEditorWindow(Display* display) {
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        char* title = nullptr;
+        if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
+            if (std::string(title) == "Simple example") found = children[i];
+            XFree(title);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// Distinct colours on a grid over the part of the screen the window covers.
+std::size_t coloursShown(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return 0;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    // The screen may be smaller than the window; what lies beyond it cannot be read.
+    const int width = std::min(attributes.width, DisplayWidth(display, DefaultScreen(display)) - x);
+    const int height = std::min(attributes.height, DisplayHeight(display, DefaultScreen(display)) - y);
+    if (width <= 0 || height <= 0) return 0;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return 0;
+    std::set<unsigned long> colours;
+    for (int row = 0; row < height; row += 6) {
+        for (int column = 0; column < width; column += 6) colours.insert(XGetPixel(image, column, row));
+    }
+    XDestroyImage(image);
+    return colours.size();
+}
+
+// The program's window once it shows the drawn scene, that is once the frame loop runs;
+// 0 when it did not within the limit.
+Window waitForTheDrawnScene(Display* display, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const Window window = findEditorWindow(display);
+        if (window != 0 && coloursShown(display, window) >= 12) return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return 0;
 }
 
 class EditorProgram : public ::testing::Test {
@@ -291,6 +354,45 @@ TEST_F(EditorProgram, EveryTapOfAKeyCountsAlsoWhenSeveralFallWithinOneFrame) {
                                               false}));
 }
 
+// Counts the phases it runs in, from slot 10 of the run list, after the graphics system.
+class PhaseCounter : public Core::StaticSystem {
+public:
+    Core::SystemStatus run(Core::Phase phase) override {
+        ++m_runs[phase];
+        return Core::SystemStatus::Continue;
+    }
+    const char* name() const override { return "Phase counter"; }
+
+    std::map<Core::Phase, int> m_runs;
+};
+
+TEST_F(EditorProgram, AWindowDestroyedBetweenFramesEndsTheRunBeforeTheNextFrameDraws) {
+    options.frameLimit = 30;
+    const auto counter = std::make_shared<PhaseCounter>();
+    options.makeEditorSystem = [counter](Editor::EditorComposition&) { return counter; };
+    TestSupport::LogCapture log;
+    std::uint64_t lastFrame = 0;
+    options.afterFrame = [&](Editor::EditorComposition&, std::uint64_t frame) {
+        lastFrame = frame;
+        if (frame != 2) return;
+        // Another program, on a connection of its own.
+        Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        const Window window = findEditorWindow(other);
+        EXPECT_NE(window, 0u);
+        if (window != 0) XDestroyWindow(other, window);
+        XSync(other, False);
+        XCloseDisplay(other);
+    };
+    EXPECT_EQ(Editor::runEditor(options), Editor::ExitStatus::success);
+    EXPECT_EQ(lastFrame, 2u);
+    // The third frame found the window gone as it polled its events: nothing after the
+    // graphics system ran in it, and nothing was drawn for the window that was gone.
+    EXPECT_EQ(counter->m_runs[Core::Phases::Update], 2);
+    EXPECT_EQ(counter->m_runs[Core::Phases::Render], 2);
+    EXPECT_EQ(log.count("Window was destroyed by another program"), 1u);
+}
+
 TEST_F(EditorProgram, MalformedStartUpDataIsNamedInTheOneLineOnStandardError) {
     TestSupport::TempDirectory folder;
     layOutEditorFolder(folder);
@@ -307,51 +409,156 @@ TEST_F(EditorProgram, MalformedStartUpDataIsNamedInTheOneLineOnStandardError) {
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line";
 }
 
-TEST(EditorProgramRun, AStopAskedForBeforeTheProgramStartsEndsTheRunInFull) {
-    // The built program in a copy of its folder, with a log folder of its own.
-    TestSupport::TempDirectory folder;
-    layOutEditorFolder(folder);
-    const std::filesystem::path program = folder.path() / "QuorvelGameProject";
-    std::filesystem::copy_file(editorFolder / "QuorvelGameProject", program);
-    const std::filesystem::path output = folder.path() / "output.txt";
-    TestSupport::keepWindowLibrariesLoadedInChildren();
+// The built program in a copy of its folder, with a log folder of its own, its standard
+// output and error going to one file.
+class EditorProgramRun : public ::testing::Test {
+protected:
+    EditorProgramRun() {
+        layOutEditorFolder(m_folder);
+        std::filesystem::copy_file(editorFolder / "QuorvelGameProject", program());
+        TestSupport::keepWindowLibrariesLoadedInChildren();
+    }
+    ~EditorProgramRun() override {
+        if (m_child > 0 && waitpid(m_child, nullptr, WNOHANG) == 0) {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+    }
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Sent before the program starts and held back until it unblocks it: the program gets
-        // the request before its first own step, which must not end it on the spot.
-        TestSupport::sendHeldBackSignal(SIGTERM);
-        const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(file, STDOUT_FILENO);
-        dup2(file, STDERR_FILENO);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    std::filesystem::path program() const { return m_folder.path() / "QuorvelGameProject"; }
+
+    // Starts the program on the display DISPLAY names. A `pendingSignal` is sent before the
+    // program starts and held back until it unblocks it: the program gets the request
+    // before its first own step.
+    void start(int pendingSignal = 0) {
+        std::filesystem::remove_all(m_folder.path() / "Log");
+        std::filesystem::create_directory(m_folder.path() / "Log");
+        const std::filesystem::path output = m_folder.path() / "output.txt";
+        m_child = fork();
+        ASSERT_GE(m_child, 0);
+        if (m_child == 0) {
+            if (pendingSignal != 0) TestSupport::sendHeldBackSignal(pendingSignal);
+            const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(file, STDOUT_FILENO);
+            dup2(file, STDERR_FILENO);
+            execl(program().c_str(), program().c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
     }
-    // Far more than the start needs on a busy machine; only a program that never ends waits it out.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    int status = 0;
-    pid_t ended = 0;
-    while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
-        ended = waitpid(child, &status, WNOHANG);
-        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // The exit status; -1 when the program did not end within the limit (it is killed then),
+    // 128 + the signal's number when a signal ended it.
+    int waitForExit(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(m_child, &status, WNOHANG) == m_child) {
+                m_child = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(m_child, SIGKILL);
+        waitpid(m_child, nullptr, 0);
+        m_child = -1;
+        return -1;
     }
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+
+    std::string log() const {
+        std::string text;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.path() / "Log")) {
+            std::ifstream file(entry.path());
+            text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return text;
     }
-    std::string log;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "Log")) {
-        std::ifstream file(entry.path());
-        log.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+
+    // True once the log holds the line.
+    bool waitForLog(const std::string& line, std::chrono::seconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (log().find(line) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
-    std::ifstream outputFile(output);
-    const std::string printed{std::istreambuf_iterator<char>(outputFile), std::istreambuf_iterator<char>()};
-    ASSERT_NE(ended, 0) << "the program did not end:\n" << printed;
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+
+    std::string printed() const {
+        std::ifstream file(m_folder.path() / "output.txt");
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    TestSupport::TempDirectory m_folder;
+    pid_t m_child = -1;
+};
+
+// Far more than the start needs on a busy machine with the sanitizers and the software
+// renderer; only a program that never gets there, or never ends, waits them out.
+constexpr std::chrono::seconds startLimit{150};
+constexpr std::chrono::seconds stepLimit{60};
+constexpr std::chrono::seconds exitLimit{60};
+
+TEST_F(EditorProgramRun, AStopAskedForBeforeTheProgramStartsEndsTheRunInFull) {
+    // Must not end the program on the spot.
+    start(SIGTERM);
     // A leak found at exit would change the status too.
-    EXPECT_EQ(WEXITSTATUS(status), Editor::ExitStatus::success) << printed;
-    EXPECT_NE(log.find("Asked to stop from outside"), std::string::npos) << log;
+    EXPECT_EQ(waitForExit(startLimit), Editor::ExitStatus::success) << printed();
+    EXPECT_NE(log().find("Asked to stop from outside"), std::string::npos) << log();
+}
+
+TEST_F(EditorProgramRun, AWindowEndedFromOutsideEndsTheRunAsItsCloseDoes) {
+    struct Case {
+        const char* what;
+        // Done to the window by another program; none when the display itself goes away.
+        void (*end)(Display*, Window);
+        const char* logLine;
+        // The game then draws into the off-screen target, and the editor's windows into the
+        // window.
+        bool editorShown = false;
+    };
+    const Case cases[] = {
+        // What "xdotool windowclose" does.
+        {"destroyed", [](Display* display, Window window) { XDestroyWindow(display, window); },
+         "Window was destroyed by another program"},
+        {"destroyed while the editor is shown", [](Display* display, Window window) { XDestroyWindow(display, window); },
+         "Window was destroyed by another program", true},
+        {"its connection killed", [](Display* display, Window window) { XKillClient(display, window); },
+         "Lost the connection to the display"},
+        {"its display gone", nullptr, "Lost the connection to the display"},
+    };
+    const std::string testDisplay = std::getenv("DISPLAY");
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        // A display of the case's own, which it may end.
+        TestSupport::XvfbDisplay server;
+        start();
+        setenv("DISPLAY", testDisplay.c_str(), 1);
+        Display* display = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(display, nullptr);
+        const Window window = waitForTheDrawnScene(display, startLimit);
+        bool ready = window != 0;
+        if (ready && each.editorShown) {
+            // Without a window manager the keys go to the window under the pointer.
+            const std::string pressF2 = "DISPLAY=" + server.name() + " xdotool mousemove --sync 100 100 key F2";
+            ready = std::system(pressF2.c_str()) == 0 && waitForLog("Editor enabled!", stepLimit);
+        }
+        if (ready && each.end != nullptr) each.end(display, window);
+        XSync(display, False);
+        XCloseDisplay(display);
+        ASSERT_TRUE(ready) << "the program never drew its window, or its editor:\n" << printed() << log();
+        if (each.end == nullptr) server.kill();
+
+        // A leak found at exit would change the status too.
+        EXPECT_EQ(waitForExit(exitLimit), Editor::ExitStatus::success) << printed();
+        EXPECT_NE(log().find(each.logLine), std::string::npos) << log();
+        // Xlib's own reports of a failed request or a lost connection, printed as its
+        // handlers end the process, and OpenAL's note at exit of a device left open: the
+        // shutdown did not run.
+        const std::string output = printed();
+        for (const char* report : {"X Error", "XIO", "X connection", "alc_cleanup"}) {
+            EXPECT_EQ(output.find(report), std::string::npos) << output;
+        }
+    }
 }
 
 }  // namespace

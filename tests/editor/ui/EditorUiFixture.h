@@ -94,7 +94,10 @@ public:
             io.KeyMap[key.first] = key.second;
         }
     }
-    void newFrame() override { ImGui::GetIO().DeltaTime = 1.0f / 60.0f; }
+    bool newFrame() override {
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        return true;
+    }
     void render(ImDrawData*, bool) override {}
     void shutdown() override {}
 };

@@ -153,6 +153,41 @@ TEST_F(ImguiSystemTest, WindowsAreDrawnOnlyWhileShownAndSurviveHiding)
     EXPECT_EQ(m_editor->openWindowNames(), std::vector<std::string>{"Counter"});
 }
 
+// Once the window is gone the platform back-end's requests for its sizes fail and leave
+// what the window library had at hand, here a negative size, on which ImGui::NewFrame would
+// end the process.
+class LostWindowBackend : public HeadlessBackend {
+public:
+    bool newFrame() override
+    {
+        HeadlessBackend::newFrame();
+        if (!m_windowGone) {
+            return true;
+        }
+        ImGui::GetIO().DisplaySize = ImVec2(-21846.0f, -21846.0f);
+        return false;
+    }
+    bool m_windowGone = false;
+};
+
+TEST_F(ImguiSystemTest, NoFrameIsDrawnOnceTheBackEndFindsTheWindowGone)
+{
+    auto backend = std::make_unique<LostWindowBackend>();
+    LostWindowBackend& lost = *backend;
+    m_editor.reset();
+    m_editor = std::make_unique<ImguiSystem>(m_entities, m_view, std::move(backend));
+    m_editor->init();
+    int frames = 0;
+    addCounting("Counter", &frames);
+    m_editor->openWindow("Counter");
+    showEditor();
+    EXPECT_EQ(frames, 1);
+    lost.m_windowGone = true;
+    frame();
+    EXPECT_EQ(frames, 1);
+    m_editor->run(Core::Phases::Shutdown);
+}
+
 TEST_F(ImguiSystemTest, OpeningAWindowTwiceKeepsOneAndAnUnknownNameThrows)
 {
     int frames = 0;
