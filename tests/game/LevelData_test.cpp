@@ -808,13 +808,15 @@ TEST_P(Levels, TheChefStaysOnTheFloorWhereFiveDishesOverItStillShow) {
     }
 }
 
-// Where a guest sits, its order (the level's longest, the next dish on top) and its mood face
-// must show whole: on screen, clear of the thermometer, its row of streak flames and the
-// plates of the multiplier and the timer, which are all drawn over the room, and clear of
-// the other seats' orders. The renderer stretches the world scale's view over the whole
-// window, so this holds at 960 x 540 and fullscreen alike. Each guest walks its seat's path
-// as the wave manager walks it, which also turns it to face the way it came.
-TEST_P(Levels, EverySeatedGuestsOrderShowsWholeOnScreenAndClearOfThePanels) {
+// Where a guest of any race sits, the guest, its order (the level's longest, the next dish on
+// top), its mood face and, for a race that attacks, its attack indicator must show whole: on
+// screen, clear of the thermometer, its row of streak flames and the plates of the multiplier
+// and the timer, which are all drawn over the room, and clear of whatever the guests on the
+// other seats show, or a player cannot tell whose order, mood or threat it is. The renderer
+// stretches the world scale's view over the whole window, so this holds at 960 x 540 and
+// fullscreen alike. The indicator turns toward the chef; its art is round, so it stays within
+// its square at any turn.
+TEST_P(Levels, EverySeatedGuestShowsWholeOnScreenClearOfThePanelsAndOfTheOtherGuests) {
     loadLevel();
     const Box mesh = meshBox("BasicMesh");
     const auto drawn = [&](Core::EntityId entity) {
@@ -850,48 +852,49 @@ TEST_P(Levels, EverySeatedGuestsOrderShowsWholeOnScreenAndClearOfThePanels) {
     }
     ASSERT_FALSE(longest.empty());
 
-    auto scores = std::make_shared<ScoreSystem>(entities, archetypes, nullptr);
-    CustomerSystem orders(entities, messages, archetypes, sound, scores, transforms, nullptr, &controls);
-    std::vector<std::pair<std::string, std::vector<Box>>> shown;
+    play();
+    struct Shown {
+        std::string what;
+        Box box;
+    };
+    std::vector<std::vector<Shown>> seats;
     for (Core::EntityId seat : entitiesWith<SeatComponent>()) {
         const glm::vec2 at = component<Transform>(seat)->m_pos;
         const std::string seatName = "the seat at " + std::to_string(at.x) + ", " + std::to_string(at.y);
-        std::vector<glm::vec2> path = component<SeatComponent>(seat)->Path;
-        path.push_back(at);
-        std::vector<Box> boxes;
+        std::vector<Shown> shown;
         for (const std::string& race : GetParam().races) {
-            const HandlePointer guest = make(raceArchetype(race));
+            const HandlePointer guest = seatGuest(seat, race);
             const Core::EntityId id = *guest->m_id;
-            std::int32_t index = 0;
-            for (int step = 0; step < 10000 && StepAlongPath(*component<Transform>(id), path, index, 0.125f * 1.7f); ++step) {
-            }
             ASSERT_LE(glm::distance(component<Transform>(id)->m_pos, at), arrivalDistance) << seatName;
-            for (FoodType food : longest) orders.addOrderItem(id, food);
+            for (FoodType food : longest) customers->addOrderItem(id, food);
             scores->setMood(id, 0);
+            if (component<AttackComponent>(id) != nullptr) customers->setAttackIndicator(id, true);
 
-            std::vector<Core::EntityId> signs;
-            for (const HandlePointer& icon : component<CustomerComponent>(id)->icons) signs.push_back(*icon->m_id);
-            ASSERT_EQ(signs.size(), longest.size());
+            std::vector<std::pair<std::string, Core::EntityId>> parts = {{"face", id}};
+            for (const HandlePointer& icon : stateOf(id).icons) parts.emplace_back("order", *icon->m_id);
+            ASSERT_EQ(parts.size(), longest.size() + 1);
             for (Core::EntityId child : childrenOf(id)) {
-                if (component<MoodIndicator>(child) != nullptr) signs.push_back(child);
+                if (component<MoodIndicator>(child) != nullptr) parts.emplace_back("mood face", child);
+                if (component<CustomerIndicator>(child) != nullptr) parts.emplace_back("attack indicator", child);
             }
-            ASSERT_EQ(signs.size(), longest.size() + 1) << "no mood face";
-            for (Core::EntityId sign : signs) {
-                const Box box = drawn(sign);
-                EXPECT_TRUE(box.within(screen)) << race << " at " << seatName << ": " << box;
+            const std::size_t indicators = component<AttackComponent>(id) != nullptr ? 1 : 0;
+            ASSERT_EQ(parts.size(), longest.size() + 2 + indicators) << race << ": no mood face or attack indicator";
+            for (const auto& [part, entity] : parts) {
+                const Shown item{race + "'s " + part + " at " + seatName, drawn(entity)};
+                EXPECT_TRUE(item.box.within(screen)) << item.what << ": " << item.box;
                 for (const auto& [panel, covers] : panels) {
-                    EXPECT_FALSE(box.overlaps(covers)) << race << " at " << seatName << ": " << box << " under " << panel;
+                    EXPECT_FALSE(item.box.overlaps(covers)) << item.what << ": " << item.box << " under " << panel;
                 }
-                boxes.push_back(box);
+                shown.push_back(item);
             }
         }
-        shown.emplace_back(seatName, boxes);
+        seats.push_back(shown);
     }
-    for (std::size_t first = 0; first < shown.size(); ++first) {
-        for (std::size_t second = first + 1; second < shown.size(); ++second) {
-            for (const Box& a : shown[first].second) {
-                for (const Box& b : shown[second].second) {
-                    EXPECT_FALSE(a.overlaps(b)) << shown[first].first << " " << a << " and " << shown[second].first << " " << b;
+    for (std::size_t first = 0; first < seats.size(); ++first) {
+        for (std::size_t second = first + 1; second < seats.size(); ++second) {
+            for (const Shown& a : seats[first]) {
+                for (const Shown& b : seats[second]) {
+                    EXPECT_FALSE(a.box.overlaps(b.box)) << a.what << " " << a.box << " and " << b.what << " " << b.box;
                 }
             }
         }
