@@ -15,12 +15,14 @@
 #include <ostream>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonHelpers.h"
@@ -409,6 +411,81 @@ protected:
         archetypes->loadScene(archetypes, sourcePath(std::string("Data/") + level.background), level.background,
                               true);
     }
+
+    CustomerComponent& stateOf(Core::EntityId guest) { return *component<CustomerComponent>(guest); }
+
+    Core::EntityId theChef() {
+        const std::vector<Core::EntityId> players = entitiesWith<PlayerComponent>();
+        if (players.size() != 1) throw std::runtime_error("The level has " + std::to_string(players.size()) + " chefs");
+        return players.front();
+    }
+
+    // A guest of the race on the seat, walked along the seat's path as the wave manager walks
+    // it (which also turns it to face the way it came), and done walking.
+    HandlePointer seatGuest(Core::EntityId seat, const std::string& race) {
+        std::vector<glm::vec2> path = component<SeatComponent>(seat)->Path;
+        path.push_back(component<Transform>(seat)->m_pos);
+        HandlePointer guest = make(raceArchetype(race));
+        Transform& place = *component<Transform>(*guest->m_id);
+        std::int32_t index = 0;
+        for (int step = 0; step < 10000 && StepAlongPath(place, path, index, 0.125f * 1.7f); ++step) {
+        }
+        stateOf(*guest->m_id).walking = false;
+        return guest;
+    }
+
+    // The chef's controller, the physics that moves it and the customer rules, run in the run
+    // list's order by frame().
+    void play() {
+        colliders = std::make_shared<ColliderSystem>(entities, transforms);
+        physics = std::make_shared<PhysicsSystem>(entities, transforms, colliders, messages);
+        scores = std::make_shared<ScoreSystem>(entities, archetypes, nullptr);
+        player = std::make_shared<PlayerControllerSystem>(entities, messages, archetypes, sound, scores,
+                                                          std::make_shared<ScreenShakeSystem>(entities, graphics),
+                                                          &controls);
+        customers = std::make_shared<CustomerSystem>(entities, messages, archetypes, sound, scores, transforms, nullptr,
+                                                     &controls);
+        player->run(Core::Phases::AfterFirstLoad);
+        setTimeScale(0, 1.0);
+    }
+
+    void frame(double seconds, bool ok = false) {
+        frameTime = seconds;
+        controls.m_actionStates[static_cast<std::size_t>(ControlAction::Ok)] =
+            ok ? ActionState::PressedThisFrame : ActionState::Up;
+        messages->run(Core::Phases::FrameStart);
+        physics->run(Core::Phases::Update);
+        colliders->run(Core::Phases::Update);
+        player->run(Core::Phases::Update);
+        customers->run(Core::Phases::Update);
+        controls.m_actionStates[static_cast<std::size_t>(ControlAction::Ok)] = ActionState::Up;
+    }
+
+    // The spots the chef's middle can reach: the box around where it stops, walking through
+    // frame() as far as the room lets it up, down, left and right from all over the room.
+    Box chefFloor() {
+        Transform& place = *component<Transform>(theChef());
+        Box floor{glm::vec2(1e9f), glm::vec2(-1e9f)};
+        for (const glm::vec2 way : {glm::vec2(0, 1), glm::vec2(0, -1), glm::vec2(-1, 0), glm::vec2(1, 0)}) {
+            for (float x = -2.0f; x <= 2.01f; x += 0.5f) {
+                for (float y = -0.4f; y <= 0.31f; y += 0.35f) {
+                    place.m_pos = glm::vec2(x, y);
+                    controls.m_move = way;
+                    for (int step = 0; step < 180; ++step) frame(1.0 / 60.0);
+                    floor.low = glm::min(floor.low, place.m_pos);
+                    floor.high = glm::max(floor.high, place.m_pos);
+                }
+            }
+        }
+        controls.m_move = glm::vec2(0.0f, 0.0f);
+        return floor;
+    }
+
+    std::shared_ptr<ColliderSystem> colliders;
+    std::shared_ptr<PhysicsSystem> physics;
+    std::shared_ptr<ScoreSystem> scores;
+    std::shared_ptr<PlayerControllerSystem> player;
+    std::shared_ptr<CustomerSystem> customers;
 };
 
 TEST_P(Levels, TheSceneHoldsARunningLevelWithEverythingItsRulesNeed) {
@@ -498,22 +575,20 @@ TEST_P(Levels, TheWavesFitTheRoomAndBringOnlyTheLevelsRaces) {
 }
 
 // The chef takes a dish from every station it touches when "Ok" is pressed, drops what it
-// carries in the bin it touches and hands it to the seated guest it touches, all on the same
-// press: standing where two of them reach, one press would give two dishes, throw a dish
-// away as it takes or serves one, or offer the guest what it had just taken. Two guests may
-// share a spot: a delivery holds the next one back.
+// carries in the bin it touches and hands it to every seated guest it touches, all on the
+// same press: standing where two of them reach, one press would give two dishes, throw a
+// dish away as it takes or serves one, offer the guest what it had just taken, or play
+// "incorrect_order" for the guest beside the one it serves. The chef reaches from where its
+// middle can be, which the walls, the counter and the thermometer's stand keep on the floor.
 TEST_P(Levels, NoSpotOfTheRoomReachesTwoOfItsStationsBinAndSeats) {
     loadLevel();
-    const std::vector<Core::EntityId> players = entitiesWith<PlayerComponent>();
-    ASSERT_EQ(players.size(), 1u);
-    ASSERT_NE(component<ColliderCircle>(players.front()), nullptr);
-    const float chefRadius = component<ColliderCircle>(players.front())->radius;
+    ASSERT_NE(component<ColliderCircle>(theChef()), nullptr);
+    const float chefRadius = component<ColliderCircle>(theChef())->radius;
 
     struct Reachable {
         std::string name;
         glm::vec2 at;
         float radius;
-        bool seat;
     };
     std::vector<Reachable> reachable;
     std::vector<Core::EntityId> fixed = entitiesWith<FoodStationComponent>();
@@ -522,7 +597,7 @@ TEST_P(Levels, NoSpotOfTheRoomReachesTwoOfItsStationsBinAndSeats) {
         ASSERT_TRUE(component<ColliderCircle>(thing) && component<Transform>(thing)) << nameOf(thing);
         const glm::vec2 at = component<Transform>(thing)->m_pos;
         reachable.push_back({nameOf(thing) + " at " + std::to_string(at.x) + ", " + std::to_string(at.y), at,
-                             component<ColliderCircle>(thing)->radius, false});
+                             component<ColliderCircle>(thing)->radius});
     }
     // A guest sits where the seat is, give or take the 0.05 within which a walker counts a
     // point as reached; the widest of the level's guests.
@@ -536,16 +611,85 @@ TEST_P(Levels, NoSpotOfTheRoomReachesTwoOfItsStationsBinAndSeats) {
         ASSERT_NE(component<Transform>(seat), nullptr);
         const glm::vec2 at = component<Transform>(seat)->m_pos;
         reachable.push_back({"the seat at " + std::to_string(at.x) + ", " + std::to_string(at.y), at,
-                             guestRadius + arrivalDistance, true});
+                             guestRadius + arrivalDistance});
     }
 
-    for (std::size_t first = 0; first < reachable.size(); ++first) {
-        for (std::size_t second = first + 1; second < reachable.size(); ++second) {
-            const Reachable& a = reachable[first];
-            const Reachable& b = reachable[second];
-            if (a.seat && b.seat) continue;
-            EXPECT_GT(glm::distance(a.at, b.at), a.radius + b.radius + 2.0f * chefRadius) << a.name << " and " << b.name;
+    // Every spot of the floor, 0.01 apart; each reach is widened by half the grid's diagonal,
+    // so that a spot between the grid's points that reaches two is not missed.
+    play();
+    const Box floor = chefFloor();
+    const float grid = 0.01f;
+    std::map<std::pair<std::size_t, std::size_t>, glm::vec2> shared;
+    const glm::ivec2 steps(glm::ceil((floor.high - floor.low) / grid));
+    for (int column = 0; column <= steps.x; ++column) {
+        for (int row = 0; row <= steps.y; ++row) {
+            const glm::vec2 spot = glm::min(floor.low + grid * glm::vec2(column, row), floor.high);
+            std::vector<std::size_t> inReach;
+            for (std::size_t index = 0; index < reachable.size(); ++index) {
+                const Reachable& thing = reachable[index];
+                if (glm::distance(spot, thing.at) <= thing.radius + chefRadius + grid * 0.71f) inReach.push_back(index);
+            }
+            for (std::size_t first = 0; first < inReach.size(); ++first) {
+                for (std::size_t second = first + 1; second < inReach.size(); ++second) {
+                    shared.emplace(std::make_pair(inReach[first], inReach[second]), spot);
+                }
+            }
         }
+    }
+    for (const auto& [pair, spot] : shared) {
+        ADD_FAILURE() << reachable[pair.first].name << " and " << reachable[pair.second].name
+                      << " are both in reach at " << spot.x << ", " << spot.y << " (the chef's floor is " << floor
+                      << ")";
+    }
+}
+
+// The same through the rules, on every seat of the room taken: the chef carries a fish, which
+// one guest wants next, over a dish no guest wants, and stands anywhere between that guest
+// and any other, where the physics lets it; a press of "Ok" that serves the one must play no
+// "incorrect_order" for the other. Somewhere between them the chef does serve it.
+TEST_P(Levels, AnOkThatServesAGuestTriesNoOtherGuest) {
+    loadLevel();
+    play();
+    TestSupport::SoundRecorder sounds(*sound);
+    using Play = TestSupport::SoundRecorder::Play;
+    const Core::EntityId chef = theChef();
+    const std::vector<Core::EntityId> seatIds = entitiesWith<SeatComponent>();
+    const std::vector<std::string> races(GetParam().races.begin(), GetParam().races.end());
+    const double step = 1.0 / 60.0;  // the attacking races stay calm through every try
+
+    for (std::size_t served = 0; served < seatIds.size(); ++served) {
+        std::vector<HandlePointer> guests;
+        for (std::size_t seat = 0; seat < seatIds.size(); ++seat) {
+            guests.push_back(seatGuest(seatIds[seat], races[seat % races.size()]));
+            customers->addOrderItem(*guests.back()->m_id, FoodType::Drink);
+        }
+        const Core::EntityId guest = *guests[served]->m_id;
+        const glm::vec2 at = component<Transform>(guest)->m_pos;
+        int serves = 0;
+        for (std::size_t other = 0; other < guests.size(); ++other) {
+            if (other == served) continue;
+            const glm::vec2 otherAt = component<Transform>(*guests[other]->m_id)->m_pos;
+            for (int tenth = 0; tenth <= 10; ++tenth) {
+                // Two fish over its drink: the order is never done, and the guest stays.
+                while (stateOf(guest).order.size() < 3) customers->addOrderItem(guest, FoodType::Fish);
+                component<InventoryComponent>(chef)->inventory = {FoodType::Meat, FoodType::Fish};
+                component<PlayerComponent>(chef)->dropCooldown = false;
+                component<Transform>(chef)->m_pos = glm::mix(at, otherAt, 0.1f * static_cast<float>(tenth));
+                // The physics posts a contact the step after the colliders find it.
+                frame(step);
+                frame(step);
+                sounds.clear();
+                frame(step, true);
+                const std::vector<TestSupport::SoundRecorder::Play> plays = sounds.plays();
+                if (std::count(plays.begin(), plays.end(), Play{"dropoff", "DropGroup"}) == 0) continue;
+                ++serves;
+                const glm::vec2 stood = component<Transform>(chef)->m_pos;
+                EXPECT_EQ(std::count(plays.begin(), plays.end(), Play{"incorrect_order", "DropGroup"}), 0)
+                    << "serving the guest at " << at.x << ", " << at.y << " from " << stood.x << ", " << stood.y
+                    << ", on the way to the guest at " << otherAt.x << ", " << otherAt.y << ", tried another too";
+            }
+        }
+        EXPECT_GT(serves, 0) << "the guest at " << at.x << ", " << at.y << " was never served";
     }
 }
 
@@ -664,13 +808,15 @@ TEST_P(Levels, TheChefStaysOnTheFloorWhereFiveDishesOverItStillShow) {
     }
 }
 
-// Where a guest sits, its order (the level's longest, the next dish on top) and its mood face
-// must show whole: on screen, clear of the thermometer, its row of streak flames and the
-// plates of the multiplier and the timer, which are all drawn over the room, and clear of
-// the other seats' orders. The renderer stretches the world scale's view over the whole
-// window, so this holds at 960 x 540 and fullscreen alike. Each guest walks its seat's path
-// as the wave manager walks it, which also turns it to face the way it came.
-TEST_P(Levels, EverySeatedGuestsOrderShowsWholeOnScreenAndClearOfThePanels) {
+// Where a guest of any race sits, the guest, its order (the level's longest, the next dish on
+// top), its mood face and, for a race that attacks, its attack indicator must show whole: on
+// screen, clear of the thermometer, its row of streak flames and the plates of the multiplier
+// and the timer, which are all drawn over the room, and clear of whatever the guests on the
+// other seats show, or a player cannot tell whose order, mood or threat it is. The renderer
+// stretches the world scale's view over the whole window, so this holds at 960 x 540 and
+// fullscreen alike. The indicator turns toward the chef; its art is round, so it stays within
+// its square at any turn.
+TEST_P(Levels, EverySeatedGuestShowsWholeOnScreenClearOfThePanelsAndOfTheOtherGuests) {
     loadLevel();
     const Box mesh = meshBox("BasicMesh");
     const auto drawn = [&](Core::EntityId entity) {
@@ -706,48 +852,49 @@ TEST_P(Levels, EverySeatedGuestsOrderShowsWholeOnScreenAndClearOfThePanels) {
     }
     ASSERT_FALSE(longest.empty());
 
-    auto scores = std::make_shared<ScoreSystem>(entities, archetypes, nullptr);
-    CustomerSystem orders(entities, messages, archetypes, sound, scores, transforms, nullptr, &controls);
-    std::vector<std::pair<std::string, std::vector<Box>>> shown;
+    play();
+    struct Shown {
+        std::string what;
+        Box box;
+    };
+    std::vector<std::vector<Shown>> seats;
     for (Core::EntityId seat : entitiesWith<SeatComponent>()) {
         const glm::vec2 at = component<Transform>(seat)->m_pos;
         const std::string seatName = "the seat at " + std::to_string(at.x) + ", " + std::to_string(at.y);
-        std::vector<glm::vec2> path = component<SeatComponent>(seat)->Path;
-        path.push_back(at);
-        std::vector<Box> boxes;
+        std::vector<Shown> shown;
         for (const std::string& race : GetParam().races) {
-            const HandlePointer guest = make(raceArchetype(race));
+            const HandlePointer guest = seatGuest(seat, race);
             const Core::EntityId id = *guest->m_id;
-            std::int32_t index = 0;
-            for (int step = 0; step < 10000 && StepAlongPath(*component<Transform>(id), path, index, 0.125f * 1.7f); ++step) {
-            }
             ASSERT_LE(glm::distance(component<Transform>(id)->m_pos, at), arrivalDistance) << seatName;
-            for (FoodType food : longest) orders.addOrderItem(id, food);
+            for (FoodType food : longest) customers->addOrderItem(id, food);
             scores->setMood(id, 0);
+            if (component<AttackComponent>(id) != nullptr) customers->setAttackIndicator(id, true);
 
-            std::vector<Core::EntityId> signs;
-            for (const HandlePointer& icon : component<CustomerComponent>(id)->icons) signs.push_back(*icon->m_id);
-            ASSERT_EQ(signs.size(), longest.size());
+            std::vector<std::pair<std::string, Core::EntityId>> parts = {{"face", id}};
+            for (const HandlePointer& icon : stateOf(id).icons) parts.emplace_back("order", *icon->m_id);
+            ASSERT_EQ(parts.size(), longest.size() + 1);
             for (Core::EntityId child : childrenOf(id)) {
-                if (component<MoodIndicator>(child) != nullptr) signs.push_back(child);
+                if (component<MoodIndicator>(child) != nullptr) parts.emplace_back("mood face", child);
+                if (component<CustomerIndicator>(child) != nullptr) parts.emplace_back("attack indicator", child);
             }
-            ASSERT_EQ(signs.size(), longest.size() + 1) << "no mood face";
-            for (Core::EntityId sign : signs) {
-                const Box box = drawn(sign);
-                EXPECT_TRUE(box.within(screen)) << race << " at " << seatName << ": " << box;
+            const std::size_t indicators = component<AttackComponent>(id) != nullptr ? 1 : 0;
+            ASSERT_EQ(parts.size(), longest.size() + 2 + indicators) << race << ": no mood face or attack indicator";
+            for (const auto& [part, entity] : parts) {
+                const Shown item{race + "'s " + part + " at " + seatName, drawn(entity)};
+                EXPECT_TRUE(item.box.within(screen)) << item.what << ": " << item.box;
                 for (const auto& [panel, covers] : panels) {
-                    EXPECT_FALSE(box.overlaps(covers)) << race << " at " << seatName << ": " << box << " under " << panel;
+                    EXPECT_FALSE(item.box.overlaps(covers)) << item.what << ": " << item.box << " under " << panel;
                 }
-                boxes.push_back(box);
+                shown.push_back(item);
             }
         }
-        shown.emplace_back(seatName, boxes);
+        seats.push_back(shown);
     }
-    for (std::size_t first = 0; first < shown.size(); ++first) {
-        for (std::size_t second = first + 1; second < shown.size(); ++second) {
-            for (const Box& a : shown[first].second) {
-                for (const Box& b : shown[second].second) {
-                    EXPECT_FALSE(a.overlaps(b)) << shown[first].first << " " << a << " and " << shown[second].first << " " << b;
+    for (std::size_t first = 0; first < seats.size(); ++first) {
+        for (std::size_t second = first + 1; second < seats.size(); ++second) {
+            for (const Shown& a : seats[first]) {
+                for (const Shown& b : seats[second]) {
+                    EXPECT_FALSE(a.box.overlaps(b.box)) << a.what << " " << a.box << " and " << b.what << " " << b.box;
                 }
             }
         }
