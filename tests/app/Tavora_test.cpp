@@ -32,6 +32,7 @@
 
 #include "tests/support/HeldBackSignal.h"
 #include "tests/support/TempDirectory.h"
+#include "tests/support/TopLevelWindow.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {
@@ -119,24 +120,7 @@ std::size_t distinctColours() {
 }
 
 // The top-level window titled "Tavora", or 0 when there is none.
-Window findGameWindow(Display* display) {
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            char* title = nullptr;
-            if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
-                if (std::string(title) == "Tavora") found = children[i];
-                XFree(title);
-            }
-        }
-        if (children != nullptr) XFree(children);
-    }
-    return found;
-}
+Window findGameWindow(Display* display) { return TestSupport::findTopLevelWindow(display, "Tavora"); }
 
 // Asks the game window to close, as a window manager does when the user clicks its
 // close button. False when there is no such window.

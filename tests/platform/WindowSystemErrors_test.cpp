@@ -12,31 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/TopLevelWindow.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {
 
 constexpr const char* title = "Watched window";
 
-// The top-level window with the given title, as another client sees it; 0 when none.
-Window findWindow(Display* display, const std::string& name) {
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            char* text = nullptr;
-            if (XFetchName(display, children[i], &text) != 0 && text != nullptr) {
-                if (name == text) found = children[i];
-                XFree(text);
-            }
-        }
-        if (children != nullptr) XFree(children);
-    }
-    return found;
-}
 
 class WindowSystemErrorsTest : public ::testing::Test {
 protected:
@@ -79,7 +61,7 @@ TEST_F(WindowSystemErrorsTest, OnlyTheWatchedWindowsEndMarksItLostAndNoneEndsThe
 
         Display* other = XOpenDisplay(s_display->name().c_str());
         ASSERT_NE(other, nullptr);
-        const Window found = findWindow(other, title);
+        const Window found = TestSupport::findTopLevelWindow(other, title);
         ASSERT_NE(found, 0u);
         each.fromOutside(other, found);
         XSync(other, False);

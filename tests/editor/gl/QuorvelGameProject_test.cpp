@@ -48,6 +48,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/TopLevelWindow.h"
+
 namespace {
 
 using EditorTest::editorFolder;
@@ -85,23 +87,7 @@ glm::ivec2 pixelOf(glm::vec2 world, const EditorGL::GraphicsSystem& graphics) {
 }
 
 // The program's window on `display` ("Simple example"), or 0 while there is none.
-Window findEditorWindow(Display* display) {
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        char* title = nullptr;
-        if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
-            if (std::string(title) == "Simple example") found = children[i];
-            XFree(title);
-        }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-}
+Window findEditorWindow(Display* display) { return TestSupport::findTopLevelWindow(display, "Simple example"); }
 
 // Distinct colours on a grid over the part of the screen the window covers.
 std::size_t coloursShown(Display* display, Window window) {
