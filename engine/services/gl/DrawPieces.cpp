@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/services/gl/GLContext.h"
 
@@ -83,7 +82,9 @@ bool DrawPieces::endPiece() {
     m_pendingFence = fence;
     m_pendingInstances = m_inPiece;
     m_inPiece = 0;
-    // The first piece of a frame has no piece before it to wait for.
+    // The first piece of a frame has no piece before it to wait for. Without fences (none
+    // could be made) nothing is waited for either: the draws go on unpaced, as without a
+    // stop request.
     if (previous == nullptr) return true;
     const bool answered = waitFor(previous);
     glDeleteSync(static_cast<GLsync>(previous));
