@@ -30,6 +30,7 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ChildExit.h"
 #include "tests/support/HeldBackSignal.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/TopLevelWindow.h"
@@ -81,19 +82,7 @@ Child start(const std::filesystem::path& output, const std::vector<std::string>*
 }
 
 // The exit status, or -1 when the program did not end within the time.
-int waitForExit(const Child& child, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, &status, 0);
-    return -1;
-}
+int waitForExit(const Child& child, std::chrono::seconds limit) { return TestSupport::waitForChildExit(child.pid, limit); }
 
 std::string contents(const std::filesystem::path& path) {
     std::ifstream file(path);

@@ -40,6 +40,7 @@
 #include "game/PlayerComponent.h"
 #include "tests/support/LogCapture.h"
 #include "tests/editor/gl/EditorPictures.h"
+#include "tests/support/ChildExit.h"
 #include "tests/support/HeldBackSignal.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/XvfbDisplay.h"
@@ -435,19 +436,9 @@ protected:
     // The exit status; -1 when the program did not end within the limit (it is killed then),
     // 128 + the signal's number when a signal ended it.
     int waitForExit(std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(m_child, &status, WNOHANG) == m_child) {
-                m_child = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(m_child, SIGKILL);
-        waitpid(m_child, nullptr, 0);
+        const int status = TestSupport::waitForChildExit(m_child, limit);
         m_child = -1;
-        return -1;
+        return status;
     }
 
     std::string log() const {
